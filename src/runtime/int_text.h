@@ -1,0 +1,18 @@
+// Integers as text: decimal for the messages and the sample size, fixed-width
+// upper-case hexadecimal for the run-time stop report.  No allocation, no
+// locale: the digits are written into the caller's buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Writes the decimal digits of value (with "-" when negative) to out, which
+// must hold 21 bytes; returns the number of bytes written.  No terminating NUL.
+size_t FormatDecimal(int64_t value, char* out);
+
+// Writes exactly width digits of value in upper-case hexadecimal (leading
+// zeros kept, higher digits dropped) to out.
+void FormatHexFixed(uint32_t value, int width, char* out);
+
+// Writes exactly width decimal digits of value (leading zeros kept).
+void FormatDecimalFixed(uint32_t value, int width, char* out);
