@@ -1,0 +1,68 @@
+// The conversions of Real6 (see real6.h).
+#include "pooling/real6.h"
+
+#include "runtime/stop.h"
+
+namespace {
+
+constexpr int ExponentDifference = 16254;  // 16383 - 129
+constexpr uint64_t FractionMask = (uint64_t(1) << 39) - 1;
+
+}  // namespace
+
+Extended Real6ToExtended(Real6 value) {
+  if (value.Bytes[0] == 0) return 0.0L;
+  uint64_t field = 0;
+  for (int i = 5; i >= 1; --i) field = (field << 8) | value.Bytes[i];
+  uint64_t fraction = field & FractionMask;
+  uint16_t sign = (field >> 39) ? 0x8000 : 0;
+  ExtendedBits bits;
+  bits.Significand = (uint64_t(1) << 63) | (fraction << 24);
+  bits.SignExponent = uint16_t(sign | (value.Bytes[0] + ExponentDifference));
+  return ExtendedFromBits(bits);
+}
+
+Real6 ExtendedToReal6(Extended value) {
+  ExtendedBits bits = BitsOf(value);
+  int e = int(bits.SignExponent & 0x7FFF) - ExponentDifference;
+  Real6 result{};
+  // Zero, a denormal or a magnitude below 2^-128: six zero bytes, no report.
+  if (e <= 0) return result;
+  // 2^127 and beyond, an infinity or a NaN.
+  if (e >= 256) RunStop(205);
+  // The upper 40 bits, plus the first bit dropped: ties away from zero.
+  uint64_t kept = (bits.Significand >> 24) + ((bits.Significand >> 23) & 1);
+  if (kept >> 40) {
+    kept = 0;
+    ++e;
+    if (e >= 256) RunStop(205);
+  }
+  uint64_t field = (kept & FractionMask) | (uint64_t(bits.SignExponent >> 15) << 39);
+  result.Bytes[0] = uint8_t(e);
+  for (int i = 1; i <= 5; ++i) {
+    result.Bytes[i] = uint8_t(field);
+    field >>= 8;
+  }
+  return result;
+}
+
+uint16_t TruncToCount(Extended value) {
+  // One block, so that the compiler cannot place anything between the change
+  // of the control word and the conversion.  0x1F3F: all faults masked, 64-bit
+  // precision, rounding toward zero.  The flags that a masked conversion may
+  // raise are cleared before the saved word comes back, or an unmasked flag
+  // would fault at the next operation.
+  uint16_t saved;
+  const uint16_t truncating = 0x1F3F;
+  int32_t integer;
+  asm volatile(
+      "fnstcw %[saved]\n\t"
+      "fldcw %[truncating]\n\t"
+      "fistpl %[integer]\n\t"
+      "fnclex\n\t"
+      "fldcw %[saved]"
+      : [saved] "=m"(saved), [integer] "=m"(integer)
+      : [truncating] "m"(truncating), "t"(value)
+      : "st");
+  return uint16_t(uint32_t(integer));
+}
