@@ -1,0 +1,30 @@
+// An input text file read as a stream of bytes, forward only, through a
+// buffer (one system call per block, not per byte).  Every failure of the file
+// system stops the run with the system's error number.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr size_t InputBlockSize = 4096;
+
+struct TextInput {
+  int Fd;
+  bool Standard;   // the process's standard input (the empty name): never closed
+  bool Ended;      // the physical end was met
+  size_t Position;
+  size_t Length;
+  uint8_t Block[InputBlockSize];
+};
+
+// Opens name for reading (the empty name: standard input).
+void OpenTextInput(TextInput& file, const char* name);
+
+// The next byte, or -1 at the physical end; the byte stays unread.
+int PeekInputByte(TextInput& file);
+
+// Consumes the byte that PeekInputByte returned.
+void TakeInputByte(TextInput& file);
+
+// Closes the file; a failed close stops the run.
+void CloseTextInput(TextInput& file);
