@@ -1,0 +1,115 @@
+// The key decoder (see key_decoder.h for the bytes).
+#include "console/key_decoder.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "runtime/break_signal.h"
+#include "runtime/stop.h"
+
+namespace {
+
+constexpr int MaxSequenceBytes = 16;
+
+int ReadByte(KeySource& source) {
+  if (source.Pushed >= 0) {
+    int byte = source.Pushed;
+    source.Pushed = -1;
+    return byte;
+  }
+  for (;;) {
+    unsigned char byte;
+    ssize_t n = read(source.Fd, &byte, 1);
+    if (n == 1) return byte;
+    if (n == 0) RunStop(ConsoleInputEnded);
+    if (errno != EINTR) RunStop(errno);
+    if (BreakPending()) ActOnBreak();
+  }
+}
+
+// The next byte if one arrives within waitMs, else -1.
+int ReadByteWithin(KeySource& source, int waitMs) {
+  if (source.Pushed >= 0) return ReadByte(source);
+  struct pollfd ready = {source.Fd, POLLIN, 0};
+  int n;
+  do {
+    n = poll(&ready, 1, waitMs);
+  } while (n < 0 && errno == EINTR && !BreakPending());
+  if (n <= 0 || !(ready.revents & POLLIN)) return -1;
+  unsigned char byte;
+  ssize_t got;
+  do {
+    got = read(source.Fd, &byte, 1);
+  } while (got < 0 && errno == EINTR && !BreakPending());
+  return got == 1 ? byte : -1;
+}
+
+Key Character(int byte) { return Key{{uint8_t(byte), 0, 0, 0}, 1}; }
+
+Key NoCharacter() { return Key{{0, 0, 0, 0}, 0}; }
+
+// After ESC: a sequence of a key that types nothing, or a lone Esc.
+Key DecodeEscape(KeySource& source) {
+  int next = ReadByteWithin(source, EscapeWaitMs);
+  if (next < 0) return Character(KeyEscape);
+  if (next == '[') {
+    for (int taken = 2; taken < MaxSequenceBytes; ++taken) {
+      int byte = ReadByteWithin(source, EscapeWaitMs);
+      if (byte < 0 || (byte >= 0x40 && byte <= 0x7E)) break;
+      if (byte < 0x20 || byte > 0x3F) {  // not part of a sequence: keep it
+        source.Pushed = byte;
+        break;
+      }
+    }
+  } else if (next == 'O') {
+    ReadByteWithin(source, EscapeWaitMs);
+  }
+  return NoCharacter();
+}
+
+int ContinuationCount(int lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 1;
+  if (lead >= 0xE0 && lead <= 0xEF) return 2;
+  if (lead >= 0xF0 && lead <= 0xF4) return 3;
+  return 0;
+}
+
+Key DecodeCharacter(KeySource& source, int lead) {
+  Key key = Character(lead);
+  for (int i = ContinuationCount(lead); i > 0; --i) {
+    int byte = ReadByteWithin(source, EscapeWaitMs);
+    if (byte < 0) break;
+    if ((byte & 0xC0) != 0x80) {
+      source.Pushed = byte;
+      return Character(lead);
+    }
+    key.Bytes[key.Length++] = uint8_t(byte);
+  }
+  if (key.Length != ContinuationCount(lead) + 1) return Character(lead);
+  return key;
+}
+
+}  // namespace
+
+void StartKeySource(KeySource& source, int fd) {
+  source.Fd = fd;
+  source.Pushed = -1;
+  source.AfterCR = false;
+}
+
+Key ReadKeyFrom(KeySource& source) {
+  for (;;) {
+    int byte = ReadByte(source);
+    bool afterCR = source.AfterCR;
+    source.AfterCR = byte == '\r';
+    if (byte == '\n') {
+      if (afterCR) continue;
+      return Character(KeyEnter);
+    }
+    if (byte == 0x7F) return Character(KeyBackspace);
+    if (byte == KeyEscape) return DecodeEscape(source);
+    return DecodeCharacter(source, byte);
+  }
+}

@@ -1,0 +1,8 @@
+// The console of the console program: the controlling terminal, or, when the
+// process has none (a batch job), standard error for output and standard
+// input for input, without echo.
+#pragma once
+
+#include "console/console.h"
+
+extern const ConsoleOps TerminalConsole;
