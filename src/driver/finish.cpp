@@ -1,0 +1,11 @@
+// FinishConsoleRun (see finish.h).
+#include "driver/finish.h"
+
+#include "driver/console_text.h"
+#include "runtime/stop.h"
+
+void FinishConsoleRun() {
+  SayLine();
+  SayLine("BimixD finished.");
+  Halt(0);
+}
