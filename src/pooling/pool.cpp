@@ -9,8 +9,6 @@
 // taken on the 16-bit value, so a count of 0 gives 65535.
 #include "pooling/pool.h"
 
-#include <cmath>
-
 #include "pooling/float_env.h"
 
 namespace {
@@ -21,7 +19,13 @@ namespace {
 // stops the run at the step that raised it, whichever other step could fault.
 using Step = volatile Extended;
 
-Extended Sqrt(Extended value) { return std::sqrt(value); }
+// The unit's own square root, correctly rounded.  Not the library's: for a
+// negative argument it makes its NaN in other registers, without the unit's
+// invalid-operation fault that must stop the run.
+Extended Sqrt(Extended value) {
+  asm("fsqrt" : "+t"(value));
+  return value;
+}
 
 }  // namespace
 
