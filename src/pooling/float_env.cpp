@@ -77,5 +77,5 @@ void LeaveMaskedFloat(MaskedFloatSection section) {
 uint16_t CurrentControlWord() {
   uint16_t word;
   asm volatile("fnstcw %0" : "=m"(word)::"memory");
-  return word;
+  return word & DefinedControlBits;
 }

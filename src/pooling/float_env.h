@@ -41,5 +41,9 @@ struct MaskedFloatSection {
 MaskedFloatSection EnterMaskedFloat();
 void LeaveMaskedFloat(MaskedFloatSection section);
 
-// The control word in force (for tests).
+// The bits of the control word that mean something (the unit reads back its
+// reserved bit 6 as set).
+constexpr uint16_t DefinedControlBits = 0x1F3F;
+
+// The defined bits of the control word in force.
 uint16_t CurrentControlWord();
