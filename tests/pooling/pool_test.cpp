@@ -1,0 +1,166 @@
+// The pooling of two samples: identities with exact expectations, the 16-bit
+// counts, the faults, and the store order of PoolSamples.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "pooling/float_env.h"
+#include "pooling/pool.h"
+#include "test_support.h"
+
+namespace {
+
+class PoolTest : public ::testing::Test {
+ protected:
+  void SetUp() override { InitFloatEnvironment(); }
+  void TearDown() override { CheckFloatFaults(); }
+};
+
+PairStats Pair(Extended mx, Extended sx, Extended my, Extended sy, Extended r, uint16_t n) {
+  return PairStats{mx, sx, my, sy, r, n};
+}
+
+// Real6 values, as the pooling always meets them.
+Extended Stored(Extended value) { return Real6ToExtended(ExtendedToReal6(value)); }
+
+TEST_F(PoolTest, TwoIdenticalSamplesKeepMeansAndCorrelation) {
+  const Extended mx = Stored(12.25L), sx = Stored(3.5L), my = Stored(-4.75L), sy = Stored(0.8L);
+  const Extended r = Stored(0.3L);
+  const uint16_t m = 20;
+  PairStats total = PoolPair(Pair(mx, sx, my, sy, r, m), Pair(mx, sx, my, sy, r, m));
+  EXPECT_EQ(total.N, 2 * m);
+  EXPECT_EQ(total.Mx, mx);
+  EXPECT_EQ(total.My, my);
+  // s * sqrt(2(m - 1) / (2m - 1)), up to the rounding of the last bits.
+  const Extended factor = std::sqrt(2.0L * (m - 1) / (2 * m - 1));
+  EXPECT_NEAR(double(total.Sx), double(sx * factor), 1e-15);
+  EXPECT_NEAR(double(total.Sy), double(sy * factor), 1e-15);
+  EXPECT_NEAR(double(total.R), double(r), 1e-15);
+}
+
+TEST_F(PoolTest, TwoSamplesOfSizeOneGiveMeanAndSpreadOfTheirValues) {
+  const Extended a = 7, b = 10, c = 2, d = -4;
+  // The standard deviations that a sample of size 1 states are multiplied by
+  // its count minus 1, which is 0: they have no effect.
+  PairStats total = PoolPair(Pair(a, 123, c, 456, 0.9L, 1), Pair(b, 789, d, 1, -0.2L, 1));
+  EXPECT_EQ(total.N, 2);
+  EXPECT_EQ(total.Mx, 8.5L);
+  EXPECT_EQ(total.My, -1.0L);
+  EXPECT_NEAR(double(total.Sx), double(3 / std::sqrt(2.0L)), 1e-15);
+  EXPECT_NEAR(double(total.Sy), double(6 / std::sqrt(2.0L)), 1e-15);
+  // Both variables move in opposite directions between the two values.
+  EXPECT_NEAR(double(total.R), -1.0, 1e-15);
+}
+
+TEST_F(PoolTest, TheSpreadOfASampleOfSizeOneHasNoEffectAtAll) {
+  PairStats second = Pair(Stored(5.5L), Stored(2.25L), Stored(1.5L), Stored(0.75L), Stored(0.4L), 30);
+  PairStats one = PoolPair(Pair(3, 0, 2, 0, 0, 1), second);
+  PairStats other = PoolPair(Pair(3, 1e30L, 2, 77, 0.5L, 1), second);
+  EXPECT_EQ(BitsText(one.Sx), BitsText(other.Sx));
+  EXPECT_EQ(BitsText(one.Sy), BitsText(other.Sy));
+  // Nor does its correlation: r1 enters only multiplied by px1 * py1 = 0.
+  EXPECT_EQ(BitsText(one.R), BitsText(other.R));
+}
+
+TEST_F(PoolTest, CountsAreSixteenBitAndTheTotalWraps) {
+  PairStats total = PoolPair(Pair(1, 1, 1, 1, 0.5L, 40000), Pair(2, 1, 2, 1, 0.5L, 30000));
+  EXPECT_EQ(total.N, 4464);  // 70000 mod 65536
+  // The arithmetic runs on the wrapped total: the mean exceeds both means.
+  EXPECT_EQ(total.Mx, (40000.0L * 1 + 30000.0L * 2) / 4464);
+  EXPECT_EQ(PoolPair(Pair(1, 1, 1, 1, 0, 30000), Pair(2, 1, 2, 1, 0, 35535)).N, 65535);
+}
+
+TEST_F(PoolTest, EveryPairStoresTheSameMeansAndDeviationsOfAVariable) {
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> value(-100, 100), spread(0.1, 30), r(-1, 1);
+  const int n = 6;
+  SampleStats first{}, second{};
+  for (SampleStats* s : {&first, &second}) {
+    for (int i = 1; i <= n; ++i) {
+      s->Means[i] = ExtendedToReal6(value(random));
+      s->StdDevs[i] = ExtendedToReal6(spread(random));
+      for (int j = 1; j <= n; ++j) s->Correlations[i][j] = ExtendedToReal6(i == j ? 1.0 : r(random));
+    }
+  }
+  first.Size = 17;
+  second.Size = 29;
+  TotalStats totals{};
+  PoolSamples(first, second, n, totals);
+  EXPECT_EQ(totals.Size, 46);
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j) {
+      auto pair = [&](const SampleStats& s) {
+        return Pair(Real6ToExtended(s.Means[i]), Real6ToExtended(s.StdDevs[i]), Real6ToExtended(s.Means[j]),
+                    Real6ToExtended(s.StdDevs[j]), Real6ToExtended(s.Correlations[i][j]), s.Size);
+      };
+      PairStats pooled = PoolPair(pair(first), pair(second));
+      EXPECT_EQ(HexOf(ExtendedToReal6(pooled.Mx)), HexOf(totals.Means[i])) << i << "," << j;
+      EXPECT_EQ(HexOf(ExtendedToReal6(pooled.My)), HexOf(totals.Means[j])) << i << "," << j;
+      EXPECT_EQ(HexOf(ExtendedToReal6(pooled.Sx)), HexOf(totals.StdDevs[i])) << i << "," << j;
+      EXPECT_EQ(HexOf(ExtendedToReal6(pooled.Sy)), HexOf(totals.StdDevs[j])) << i << "," << j;
+      // Pair (i, j) lands in [i][j]; no symmetry is imposed.
+      EXPECT_EQ(HexOf(ExtendedToReal6(pooled.R)), HexOf(totals.Correlations[i][j])) << i << "," << j;
+    }
+  }
+}
+
+TEST_F(PoolTest, NothingIsPooledForNoVariables) {
+  SampleStats first{}, second{};
+  first.Size = 3;
+  second.Size = 4;
+  TotalStats totals{};
+  PoolSamples(first, second, 0, totals);
+  EXPECT_EQ(totals.Size, 0);
+}
+
+using PoolDeathTest = ::testing::Test;
+
+TEST(PoolDeathTest, FaultsStopTheRunWithTheirNumbers) {
+  const struct {
+    const char* What;
+    PairStats First, Second;
+    int Number;
+  } cases[] = {
+      {"first size 0, its deviation nonzero", Pair(1, 2, 1, 2, 0.5L, 0), Pair(3, 1, 3, 1, 0.5L, 5), 200},
+      {"second size 0, its deviation zero", Pair(1, 2, 1, 2, 0.5L, 5), Pair(3, 0, 3, 0, 0.5L, 0), 207},
+      // 0 / 0 in the means comes before the deviations' x / 0.
+      {"both sizes 0", Pair(1, 2, 1, 2, 0.5L, 0), Pair(3, 1, 3, 1, 0.5L, 0), 207},
+      {"zero pooled variance, common mean 0", Pair(0, 0, 0, 0, 1, 1), Pair(0, 0, 0, 0, 1, 1), 207},
+      {"zero pooled variance, common mean 3", Pair(3, 0, 3, 0, 1, 4), Pair(3, 0, 3, 0, 1, 6), 207},
+      {"a total that wraps to 1", Pair(1, 2, 1, 2, 0.5L, 65535), Pair(3, 1, 3, 1, 0.5L, 2), 200},
+      {"a total that wraps to 0", Pair(0, 0, 0, 0, 0, 65535), Pair(0, 0, 0, 0, 0, 1), 207},
+  };
+  for (const auto& c : cases) {
+    auto pool = [&] {
+      SetStopReporter(ReportToStandardError);
+      InitFloatEnvironment();
+      PairStats total = PoolPair(c.First, c.Second);
+      CheckFloatFaults();
+      (void)total;
+      _exit(0);
+    };
+    EXPECT_EXIT(pool(), ::testing::ExitedWithCode(c.Number), ReportPattern(c.Number)) << c.What;
+  }
+}
+
+TEST(PoolDeathTest, AResultBeyondTheStorageRangeStopsWhenStored) {
+  auto pool = [] {
+    SetStopReporter(ReportToStandardError);
+    InitFloatEnvironment();
+    SampleStats first{}, second{};
+    first.Means[1] = ExtendedToReal6(1.7e38L);
+    second.Means[1] = ExtendedToReal6(1.7e38L);
+    first.StdDevs[1] = second.StdDevs[1] = ExtendedToReal6(1e38L);
+    first.Correlations[1][1] = second.Correlations[1][1] = ExtendedToReal6(1);
+    // The sizes wrap to a total of 2: the mean grows past the largest Real6.
+    first.Size = 65535;
+    second.Size = 3;
+    TotalStats totals{};
+    PoolSamples(first, second, 1, totals);
+    _exit(0);
+  };
+  EXPECT_EXIT(pool(), ::testing::ExitedWithCode(205), ReportPattern(205));
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// The one way a run ends: the report's text, the exit steps in order, and the
+// report on standard output.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <regex>
+#include <string>
+
+#include "runtime/stop.h"
+
+namespace {
+
+TEST(StopTest, FormatsTheReportWithFixedWidthFields) {
+  char text[31];
+  FormatStopReport(5, CodeLocation{0, 0x1A2B}, text);
+  EXPECT_EQ(std::string(text, 31), "Runtime error 005 at 0000:1A2B.");
+  FormatStopReport(207, CodeLocation{0xFFFF, 0xFFFF}, text);
+  EXPECT_EQ(std::string(text, 31), "Runtime error 207 at FFFF:FFFF.");
+}
+
+TEST(StopTest, LocatesCodeRelativeToTheProgramsImage) {
+  CodeLocation here = LocationOfAddress(reinterpret_cast<uintptr_t>(&FormatStopReport));
+  // A test program's code lies within its first megabytes.
+  EXPECT_LT(here.Segment, 0x0100);
+}
+
+// Runs body in a child with its standard output in a pipe; gives back what it
+// wrote there and its exit code.
+std::pair<std::string, int> InChild(void (*body)()) {
+  int pipeFds[2];
+  EXPECT_EQ(pipe(pipeFds), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipeFds[1], STDOUT_FILENO);
+    close(pipeFds[0]);
+    body();
+    _exit(99);
+  }
+  close(pipeFds[1]);
+  std::string output;
+  char buffer[256];
+  ssize_t n;
+  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) output.append(buffer, size_t(n));
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+void Say(const char* text) {
+  ssize_t ignored = write(STDOUT_FILENO, text, strlen(text));
+  (void)ignored;
+}
+
+TEST(StopTest, RunsTheExitStepsNewestFirstAndThenReportsOnStandardOutput) {
+  auto [output, code] = InChild([] {
+    AddExitStep([] { Say("older step\n"); });
+    AddExitStep([] {
+      Say(ErrorLocationSet() ? "newer step, in a stop\n" : "newer step, in a halt\n");
+    });
+    RunStop(106);
+  });
+  EXPECT_EQ(code, 106);
+  EXPECT_TRUE(std::regex_match(output, std::regex("newer step, in a stop\nolder step\n"
+                                                  "Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
+      << output;
+}
+
+TEST(StopTest, APlainHaltRunsTheStepsOnceAndWritesNoReport) {
+  auto [output, code] = InChild([] {
+    // A step that itself halts must not run again.
+    AddExitStep([] {
+      Say("step\n");
+      Halt(3);
+    });
+    Halt(255);
+  });
+  EXPECT_EQ(code, 3);
+  EXPECT_EQ(output, "step\n");
+}
+
+}  // namespace
