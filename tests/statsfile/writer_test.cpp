@@ -1,0 +1,249 @@
+// The write stage: the layout byte for byte, and what every failure leaves
+// behind (the earlier file exactly as it was, no temporary file).
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "pooling/float_env.h"
+#include "runtime/system_calls.h"
+#include "statsfile/writer.h"
+#include "test_support.h"
+
+namespace {
+
+const std::string WorkedExample =
+    " 1234.5678000003 -3.2500000000\r\n"
+    "  2.5000000000  0.1250000000\r\n"
+    "  1.0000000000 -0.4321000000\r\n"
+    " -0.4321000000  1.0000000000\r\n"
+    " 150\r\n";
+
+TotalStats WorkedExampleTotals() {
+  TotalStats t{};
+  t.Means[1] = ExtendedToReal6(1234.5678L);
+  t.Means[2] = ExtendedToReal6(-3.25L);
+  t.StdDevs[1] = ExtendedToReal6(2.5L);
+  t.StdDevs[2] = ExtendedToReal6(0.125L);
+  t.Correlations[1][2] = t.Correlations[2][1] = ExtendedToReal6(-0.4321L);
+  // Whatever the pooling left on the diagonal, the exact 1 is written there.
+  t.Correlations[1][1] = ExtendedToReal6(7.0L);
+  t.Correlations[2][2] = ExtendedToReal6(-3.0L);
+  t.Size = 150;
+  return t;
+}
+
+// Fifty variables: a file of about 37 kB, handed over in several blocks.
+TotalStats LargeTotals() {
+  TotalStats t{};
+  for (int i = 1; i <= 50; ++i) {
+    t.Means[i] = ExtendedToReal6(100.0L * i + 0.5L);
+    t.StdDevs[i] = ExtendedToReal6(i / 8.0L);
+    for (int j = 1; j <= 50; ++j) t.Correlations[i][j] = ExtendedToReal6((i - j) / 64.0L);
+  }
+  t.Size = 65535;
+  return t;
+}
+
+class WriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitFloatEnvironment();
+    char pattern[] = "/tmp/bimix-writer-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    Folder = pattern;
+  }
+  void TearDown() override {
+    Sys = RealSystemCalls;
+    std::string command = "rm -rf '" + Folder + "'";
+    EXPECT_EQ(system(command.c_str()), 0);
+  }
+
+  std::string Path(const std::string& name) const { return Folder + "/" + name; }
+
+  static std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+
+  // The names in the folder, hidden ones included.
+  std::set<std::string> Names() const {
+    std::set<std::string> names;
+    DIR* folder = opendir(Folder.c_str());
+    while (dirent* entry = readdir(folder))
+      if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.insert(entry->d_name);
+    closedir(folder);
+    return names;
+  }
+
+  std::string Folder;
+};
+
+TEST_F(WriterTest, WritesTheWorkedExampleByteForByte) {
+  WriteTotals(2, Path("total.txt").c_str(), WorkedExampleTotals());
+  EXPECT_EQ(Contents(Path("total.txt")), WorkedExample);
+  EXPECT_EQ(WorkedExample.size(), 128u);
+  EXPECT_EQ(Names(), std::set<std::string>{"total.txt"});
+}
+
+TEST_F(WriterTest, WritesTwoEmptyLinesAndTheSizeForNoVariables) {
+  TotalStats none{};
+  WriteTotals(0, Path("total.txt").c_str(), none);
+  EXPECT_EQ(Contents(Path("total.txt")), "\r\n\r\n 0\r\n");
+}
+
+TEST_F(WriterTest, NeverCutsAWideValue) {
+  TotalStats t{};
+  t.Means[1] = ExtendedToReal6(-2.5e37L);
+  t.StdDevs[1] = ExtendedToReal6(123456789.123L);
+  t.Size = 1;
+  WriteTotals(1, Path("total.txt").c_str(), t);
+  EXPECT_EQ(Contents(Path("total.txt")),
+            " -2.49999999999979547E+0037\r\n 123456789.1230468750\r\n  1.0000000000\r\n 1\r\n");
+}
+
+TEST_F(WriterTest, ReplacesAnExistingFileKeepingItsPermissions) {
+  std::ofstream(Path("total.txt")) << "the earlier totals";
+  ASSERT_EQ(chmod(Path("total.txt").c_str(), 0640), 0);
+  WriteTotals(2, Path("total.txt").c_str(), WorkedExampleTotals());
+  EXPECT_EQ(Contents(Path("total.txt")), WorkedExample);
+  struct stat info;
+  ASSERT_EQ(stat(Path("total.txt").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(Names(), std::set<std::string>{"total.txt"});
+}
+
+TEST_F(WriterTest, ReplacesTheFileALinkPointsToAndKeepsTheLink) {
+  ASSERT_EQ(mkdir(Path("kept").c_str(), 0755), 0);
+  std::ofstream(Path("kept/total.txt")) << "the earlier totals";
+  ASSERT_EQ(symlink("kept/total.txt", Path("link.txt").c_str()), 0);
+  WriteTotals(2, Path("link.txt").c_str(), WorkedExampleTotals());
+  struct stat info;
+  ASSERT_EQ(lstat(Path("link.txt").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(Contents(Path("kept/total.txt")), WorkedExample);
+  // A link to a file that does not exist yet makes that file.
+  ASSERT_EQ(symlink("kept/new.txt", Path("dangling.txt").c_str()), 0);
+  WriteTotals(2, Path("dangling.txt").c_str(), WorkedExampleTotals());
+  EXPECT_EQ(Contents(Path("kept/new.txt")), WorkedExample);
+}
+
+TEST_F(WriterTest, WritesDevicesDirectly) {
+  WriteTotals(2, "/dev/null", WorkedExampleTotals());
+  EXPECT_TRUE(Names().empty());
+}
+
+TEST_F(WriterTest, WritesStandardOutputForTheEmptyName) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipeFds[1], STDOUT_FILENO);
+    WriteTotals(2, "", WorkedExampleTotals());
+    _exit(0);
+  }
+  close(pipeFds[1]);
+  std::string output;
+  char buffer[512];
+  ssize_t n;
+  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) output.append(buffer, size_t(n));
+  close(pipeFds[0]);
+  int status;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(output, WorkedExample);
+}
+
+using WriterDeathTest = WriterTest;
+
+// Each failure, injected through the system-call table, in a child; the
+// parent then checks what the child left in the folder.
+struct Failure {
+  const char* What;
+  void (*Inject)();
+  int Number;
+};
+
+int Writes;
+
+const Failure Failures[] = {
+    {"the third write finds the disk full",
+     [] {
+       Sys.Write = [](int fd, const void* data, size_t count) -> ssize_t {
+         if (++Writes == 3) return errno = ENOSPC, -1;
+         return write(fd, data, count);
+       };
+     },
+     101},
+    {"a write that takes nothing", [] { Sys.Write = [](int, const void*, size_t) -> ssize_t { return 0; }; }, 101},
+    {"a write fails otherwise",
+     [] { Sys.Write = [](int, const void*, size_t) -> ssize_t { return errno = EIO, -1; }; }, EIO},
+    {"the close fails",
+     [] {
+       Sys.Close = [](int fd) {
+         close(fd);
+         return errno = EIO, -1;
+       };
+     },
+     EIO},
+    {"the close finds the quota used up",
+     [] {
+       Sys.Close = [](int fd) {
+         close(fd);
+         return errno = EDQUOT, -1;
+       };
+     },
+     101},
+    {"the rename fails", [] { Sys.Rename = [](const char*, const char*) { return errno = EXDEV, -1; }; }, EXDEV},
+};
+
+TEST_F(WriterDeathTest, EveryFailureLeavesTheEarlierFileAsItWas) {
+  const std::string earlier = "the earlier totals, which must survive\r\n";
+  for (const Failure& failure : Failures) {
+    std::ofstream(Path("total.txt"), std::ios::binary) << earlier;
+    auto write = [&] {
+      SetStopReporter(ReportToStandardError);
+      Writes = 0;
+      failure.Inject();
+      WriteTotals(50, Path("total.txt").c_str(), LargeTotals());
+      _exit(0);
+    };
+    EXPECT_EXIT(write(), ::testing::ExitedWithCode(failure.Number), ReportPattern(failure.Number)) << failure.What;
+    EXPECT_EQ(Contents(Path("total.txt")), earlier) << failure.What;
+    EXPECT_EQ(Names(), std::set<std::string>{"total.txt"}) << failure.What;
+  }
+}
+
+TEST_F(WriterDeathTest, AFailedCreateStopsWithTheSystemsNumber) {
+  std::ofstream(Path("a.txt")) << "a file";
+  ASSERT_EQ(mkdir(Path("folder").c_str(), 0755), 0);
+  const struct {
+    std::string Name;
+    int Number;
+  } cases[] = {
+      {Path("a.txt/total.txt"), ENOTDIR},
+      {Path("missing/total.txt"), ENOENT},
+      {Path("folder"), EISDIR},
+      {"/dev/full", 101},
+  };
+  for (const auto& c : cases) {
+    auto write = [&] {
+      SetStopReporter(ReportToStandardError);
+      WriteTotals(50, c.Name.c_str(), LargeTotals());
+      _exit(0);
+    };
+    EXPECT_EXIT(write(), ::testing::ExitedWithCode(c.Number), ReportPattern(c.Number)) << c.Name;
+  }
+  EXPECT_EQ(Names(), (std::set<std::string>{"a.txt", "folder"}));
+}
+
+}  // namespace
