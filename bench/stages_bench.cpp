@@ -4,8 +4,10 @@
 //   ReadSamples          open both inputs, read them in lock step, close them
 //   PoolSamples          pool every ordered pair of variables
 //   WriteTotals/direct   write the totals to /dev/null (written directly)
-//   WriteTotals/replace  write them over an existing file in a temporary
-//                        folder (a new temporary file, then the rename)
+//   WriteTotals/new      write them to a name that names nothing yet, in a
+//                        temporary folder (a temporary file, then the rename)
+//   WriteTotals/replace  the same over an existing file, as with the answer
+//                        "y" to the overwrite question
 //   ThreeStages          the three in a row, as a run does them
 //
 // The inputs are the made-up files of sample_files.h, written into a folder
@@ -32,6 +34,7 @@ char Folder[PathCapacity];
 char InputPath1[PathCapacity];
 char InputPath2[PathCapacity];
 char OutputPath[PathCapacity];
+char NewOutputPath[PathCapacity];
 
 TextInput InputFile1;
 TextInput InputFile2;
@@ -78,6 +81,18 @@ void BM_WriteTotalsDirect(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteTotalsDirect)->Name("WriteTotals/direct")->Unit(benchmark::kMicrosecond);
 
+void BM_WriteTotalsNew(benchmark::State& state) {
+  ReadBothInputs();
+  PoolSamples(FirstSample, SecondSample, BenchItemCount, Totals);
+  for (auto _ : state) {
+    state.PauseTiming();
+    unlink(NewOutputPath);
+    state.ResumeTiming();
+    WriteTotals(BenchItemCount, NewOutputPath, Totals);
+  }
+}
+BENCHMARK(BM_WriteTotalsNew)->Name("WriteTotals/new")->Unit(benchmark::kMicrosecond);
+
 void BM_WriteTotalsReplace(benchmark::State& state) {
   ReadBothInputs();
   PoolSamples(FirstSample, SecondSample, BenchItemCount, Totals);
@@ -101,7 +116,10 @@ bool MakeFolder() {
   const int length = snprintf(Folder, sizeof Folder, "%s/bimix-bench-XXXXXX", tmp);
   if (length < 0 || size_t(length) >= sizeof Folder || mkdtemp(Folder) == nullptr) return false;
   const int outputLength = snprintf(OutputPath, sizeof OutputPath, "%s/total.txt", Folder);
-  if (outputLength < 0 || size_t(outputLength) >= sizeof OutputPath) return false;
+  const int newLength = snprintf(NewOutputPath, sizeof NewOutputPath, "%s/new-total.txt", Folder);
+  if (outputLength < 0 || size_t(outputLength) >= sizeof OutputPath || newLength < 0 ||
+      size_t(newLength) >= sizeof NewOutputPath)
+    return false;
   return WriteBenchInputs(Folder, InputPath1, InputPath2, PathCapacity);
 }
 
@@ -109,6 +127,7 @@ void RemoveFolder() {
   unlink(InputPath1);
   unlink(InputPath2);
   unlink(OutputPath);
+  unlink(NewOutputPath);
   rmdir(Folder);
 }
 
@@ -123,6 +142,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   InitFloatEnvironment();
+  // The inputs must read as the samples they were made from, or every
+  // figure below would measure something else.
+  ReadBothInputs();
+  if (FirstSample.Size != FirstRecipe.Size || SecondSample.Size != SecondRecipe.Size) {
+    fprintf(stderr, "bench_stages: the inputs do not read back as written\n");
+    RemoveFolder();
+    return 1;
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   RemoveFolder();
