@@ -115,7 +115,7 @@ void CollectFiles(const std::string& runDir, RunResult& result) {
   for (auto it = fs::recursive_directory_iterator(runDir, error); it != fs::recursive_directory_iterator();
        it.increment(error)) {
     if (error) break;
-    std::string relative = fs::relative(it->path(), runDir).generic_string();
+    std::string relative = it->path().lexically_relative(runDir).generic_string();
     struct stat info;
     if (lstat(it->path().c_str(), &info) != 0) continue;
     if (S_ISLNK(info.st_mode)) {
