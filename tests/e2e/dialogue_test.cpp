@@ -61,7 +61,7 @@ void RunDialogueCases(const std::vector<DialogueCase>& cases, bool withTerminal 
 }
 
 TEST(TypedCount, IsTakenFromTheFirstWordOfTheFirstLineThatHasOne) {
-  const std::string Totals = Fixture("pair_total.txt");
+  const std::string totals = Fixture("pair_total.txt");
   const std::string names = FirstPrompt + "a.txt\n" + SecondPrompt + "b.txt\n" + OutputPrompt + "new.txt\n";
   const std::vector<Step> typedNames =
       Script({At(FirstPrompt, "a.txt\r"), At(SecondPrompt, "b.txt\r"), At(OutputPrompt, "new.txt\r")});
@@ -69,12 +69,12 @@ TEST(TypedCount, IsTakenFromTheFirstWordOfTheFirstLineThatHasOne) {
       {.What = "leading blanks and trailing words",
        .Steps = Script({At(CountPrompt, "  2 and more words\r"), typedNames}),
        .Console = CountPrompt + "  2 and more words\n" + names + Finished,
-       .Written = {{"new.txt", Totals}}},
+       .Written = {{"new.txt", totals}}},
       // An empty line and a line of blanks are read past, with no new prompt.
       {.What = "empty lines first",
        .Steps = Script({At(CountPrompt, "\r   \r2\r"), typedNames}),
        .Console = CountPrompt + "\n   \n2\n" + names + Finished,
-       .Written = {{"new.txt", Totals}}},
+       .Written = {{"new.txt", totals}}},
       // The word is cut at 32 characters: 32 zeros are the count 0.
       {.What = "word of 33 characters",
        .Steps = Script({At(CountPrompt, std::string(32, '0') + "2\r"), typedNames}),
@@ -135,7 +135,7 @@ TEST(TypedNames, AreTakenAsTypedWithTheirEditing) {
 }
 
 TEST(TypedNames, ReachTheFileSystemAndTheStandardStreams) {
-  const std::string Totals = Fixture("pair_total.txt");
+  const std::string totals = Fixture("pair_total.txt");
   RunDialogueCases({
       {.What = "names with a blank and a UTF-8 character, output replaced",
        .Args = {"2"},
@@ -143,7 +143,7 @@ TEST(TypedNames, ReachTheFileSystemAndTheStandardStreams) {
                         At(OutputPrompt, "out.txt\r"), At("(Y/N) ", "y")}),
        .Console = FirstPrompt + "my data.txt\n" + SecondPrompt + "d\xC3\xA9.txt\n" + OutputPrompt + "out.txt\n" +
                   BlockD("out.txt") + Accepted(),
-       .Written = {{"out.txt", Totals}},
+       .Written = {{"out.txt", totals}},
        .Extra = {RegularFile("my data.txt", Fixture("pair_first.txt")),
                  RegularFile("d\xC3\xA9.txt", Fixture("pair_second.txt"))}},
       // The empty name stands for standard input: it always exists.
@@ -151,7 +151,7 @@ TEST(TypedNames, ReachTheFileSystemAndTheStandardStreams) {
        .Args = {"2"},
        .Steps = Script({At(FirstPrompt, "\r"), At(SecondPrompt, "b.txt\r"), At(OutputPrompt, "new.txt\r")}),
        .Console = FirstPrompt + "\n" + SecondPrompt + "b.txt\n" + OutputPrompt + "new.txt\n" + Finished,
-       .Written = {{"new.txt", Totals}},
+       .Written = {{"new.txt", totals}},
        .HasStdin = true,
        .Stdin = Fixture("pair_first.txt")},
       // The empty output name exists too (it opens as standard input), so it
@@ -160,12 +160,12 @@ TEST(TypedNames, ReachTheFileSystemAndTheStandardStreams) {
        .Args = {"2", "a.txt", "b.txt"},
        .Steps = Script({At(OutputPrompt, "\r"), At("(Y/N) ", "y")}),
        .Console = OutputPrompt + "\n" + BlockD("") + Accepted(),
-       .Stdout = Totals},
+       .Stdout = totals},
   });
 }
 
 TEST(OverwriteQuestion, TakesOneKeyWithoutEchoAndStopsOnlyOnN) {
-  const std::string Totals = Fixture("pair_total.txt");
+  const std::string totals = Fixture("pair_total.txt");
   const std::vector<std::string> four = {"2", "a.txt", "b.txt", "out.txt"};
   const std::string question = BlockD("out.txt");
   auto refusedBy = [&](const char* what, const std::string& key) {
@@ -176,7 +176,7 @@ TEST(OverwriteQuestion, TakesOneKeyWithoutEchoAndStopsOnlyOnN) {
                         .Args = four,
                         .Steps = At("(Y/N) ", key),
                         .Console = question + Accepted(),
-                        .Written = {{"out.txt", Totals}}};
+                        .Written = {{"out.txt", totals}}};
   };
   RunDialogueCases({
       refusedBy("n", "n"),
@@ -199,7 +199,7 @@ TEST(OverwriteQuestion, TakesOneKeyWithoutEchoAndStopsOnlyOnN) {
        .Args = {"2", "a.txt", "b.txt", "out.txt", "n", "z"},
        .Steps = At("(Y/N) ", "y"),
        .Console = question + Accepted(),
-       .Written = {{"out.txt", Totals}}},
+       .Written = {{"out.txt", totals}}},
   });
 }
 
@@ -269,18 +269,18 @@ TEST(Breaks, SigtermAndSighupAtAPromptLeaveTheTerminalRestored) {
 }
 
 TEST(NoTerminal, PromptsGoToStandardErrorAndAnswersComeFromStandardInput) {
-  const std::string Totals = Fixture("pair_total.txt");
+  const std::string totals = Fixture("pair_total.txt");
   const std::string prompts = CountPrompt + FirstPrompt + SecondPrompt + OutputPrompt;
   RunDialogueCases(
       {
           {.What = "whole dialogue",
            .Console = prompts + Finished,
-           .Written = {{"new.txt", Totals}},
+           .Written = {{"new.txt", totals}},
            .HasStdin = true,
            .Stdin = "2\na.txt\nb.txt\nnew.txt\n"},
           {.What = "answers ended by CR LF, key from the input",
            .Console = prompts + BlockD("out.txt") + Accepted(),
-           .Written = {{"out.txt", Totals}},
+           .Written = {{"out.txt", totals}},
            .HasStdin = true,
            .Stdin = "2\r\na.txt\r\nb.txt\r\nout.txt\r\ny"},
           {.What = "refused from the input",
@@ -291,7 +291,7 @@ TEST(NoTerminal, PromptsGoToStandardErrorAndAnswersComeFromStandardInput) {
           {.What = "parameters only",
            .Args = {"2", "a.txt", "b.txt", "new.txt"},
            .Console = Finished,
-           .Written = {{"new.txt", Totals}}},
+           .Written = {{"new.txt", totals}}},
           {.What = "missing input", .Args = {"2", "none"}, .Console = BlockC("none")},
           {.What = "typed count not a number",
            .Console = CountPrompt,

@@ -14,10 +14,11 @@ struct ParameterCase {
   bool Replaced;  // out.txt holds the totals afterwards (else it is untouched)
 };
 
-// a.txt and b.txt are a valid pair for two variables; out.txt exists.
+// a.txt and b.txt are a valid pair for two variables; out.txt exists, and
+// so does the folder sub.
 std::vector<RunEntry> PairWithOldOutput() {
   return {RegularFile("a.txt", Fixture("pair_first.txt")), RegularFile("b.txt", Fixture("pair_second.txt")),
-          RegularFile("out.txt", OldOutput)};
+          RegularFile("out.txt", OldOutput), Folder("sub")};
 }
 
 void RunParameterCases(const std::vector<ParameterCase>& cases) {
@@ -67,6 +68,8 @@ TEST(ParameterMessages, MissingInputGivesBlockCForTheFirstThatFails) {
       // A folder that does not exist on the way, and a name that is a folder of a file.
       {{"2", "a.txt", "nowhere/b.txt", "out.txt"}, BlockC("nowhere/b.txt"), false},
       {{"2", "a.txt/b.txt", "b.txt", "out.txt"}, BlockC("a.txt/b.txt"), false},
+      // A folder opens for reading on this system, but it is not a file.
+      {{"2", "a.txt", "sub", "out.txt"}, BlockC("sub"), false},
   });
 }
 

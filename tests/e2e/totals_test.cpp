@@ -156,15 +156,23 @@ TEST(TotalsFile, EveryStopLeavesTheOldFileAndNoStrayFile) {
   }
 }
 
-TEST(TotalsFile, OutputInAMissingFolderStopsWithTheSystemErrorNumber) {
-  RunSpec spec;
-  spec.Args = {"2", "a.txt", "b.txt", "nowhere/out.txt"};
-  spec.Files = Lay(PairFiles());
-  Expected expected;
-  expected.Exit = ENOENT;
-  expected.Report = ENOENT;
-  expected.Files = PairFiles();
-  CheckRun(RunBimixD(spec), expected);
+TEST(TotalsFile, OutputThatCannotBeCreatedStopsWithTheSystemErrorNumber) {
+  struct {
+    const char* Name;
+    int Number;
+  } const cases[] = {{"nowhere/out.txt", ENOENT}, {"sub", EISDIR}, {"a.txt/out.txt", ENOTDIR}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RunSpec spec;
+    spec.Args = {"2", "a.txt", "b.txt", c.Name};
+    spec.Files = Lay(PairFiles());
+    spec.Files.push_back(Folder("sub"));
+    Expected expected;
+    expected.Exit = c.Number;
+    expected.Report = c.Number;
+    expected.Files = PairFiles();
+    CheckRun(RunBimixD(spec), expected);
+  }
 }
 
 TEST(TotalsFile, ReplacedFileKeepsItsPermissionBits) {
