@@ -75,6 +75,11 @@ TEST(TypedCount, IsTakenFromTheFirstWordOfTheFirstLineThatHasOne) {
        .Steps = Script({At(CountPrompt, "\r   \r2\r"), typedNames}),
        .Console = CountPrompt + "\n   \n2\n" + names + Finished,
        .Written = {{"new.txt", totals}}},
+      // Keys typed ahead of their prompts are kept for them.
+      {.What = "every answer typed at once",
+       .Steps = At(CountPrompt, "2\ra.txt\rb.txt\rnew.txt\r"),
+       .Console = CountPrompt + "2\n" + names + Finished,
+       .Written = {{"new.txt", totals}}},
       // The word is cut at 32 characters: 32 zeros are the count 0.
       {.What = "word of 33 characters",
        .Steps = Script({At(CountPrompt, std::string(32, '0') + "2\r"), typedNames}),
