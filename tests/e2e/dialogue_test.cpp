@@ -38,15 +38,15 @@ std::vector<Step> Script(std::initializer_list<std::vector<Step>> parts) {
 void RunDialogueCases(const std::vector<DialogueCase>& cases, bool withTerminal = true) {
   for (const DialogueCase& c : cases) {
     SCOPED_TRACE(c.What);
-    RunSpec spec;
-    spec.Args = c.Args;
-    spec.WithTerminal = withTerminal;
-    spec.Steps = c.Steps;
-    spec.HasStdin = c.HasStdin;
-    spec.Stdin = c.Stdin;
-    spec.Files = {RegularFile("a.txt", Fixture("pair_first.txt")), RegularFile("b.txt", Fixture("pair_second.txt")),
+    RunPlan plan;
+    plan.Args = c.Args;
+    plan.WithTerminal = withTerminal;
+    plan.Steps = c.Steps;
+    plan.HasStdin = c.HasStdin;
+    plan.Stdin = c.Stdin;
+    plan.Files = {RegularFile("a.txt", Fixture("pair_first.txt")), RegularFile("b.txt", Fixture("pair_second.txt")),
                   RegularFile("out.txt", OldOutput)};
-    spec.Files.insert(spec.Files.end(), c.Extra.begin(), c.Extra.end());
+    plan.Files.insert(plan.Files.end(), c.Extra.begin(), c.Extra.end());
 
     Expected expected;
     expected.Exit = c.Exit;
@@ -54,9 +54,9 @@ void RunDialogueCases(const std::vector<DialogueCase>& cases, bool withTerminal 
     expected.Signal = c.Signal;
     expected.Console = c.Console;
     expected.Stdout = c.Stdout;
-    for (const RunEntry& entry : spec.Files) expected.Files[entry.Path] = entry.Bytes;
+    for (const RunEntry& entry : plan.Files) expected.Files[entry.Path] = entry.Bytes;
     for (const auto& [name, bytes] : c.Written) expected.Files[name] = bytes;
-    CheckRun(RunBimixD(spec), expected);
+    CheckRun(RunBimixD(plan), expected);
   }
 }
 

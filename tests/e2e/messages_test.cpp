@@ -24,15 +24,15 @@ std::vector<RunEntry> PairWithOldOutput() {
 void RunParameterCases(const std::vector<ParameterCase>& cases) {
   for (const ParameterCase& c : cases) {
     SCOPED_TRACE(ArgsText(c.Args));
-    RunSpec spec;
-    spec.Args = c.Args;
-    spec.Files = PairWithOldOutput();
+    RunPlan plan;
+    plan.Args = c.Args;
+    plan.Files = PairWithOldOutput();
     Expected expected;
     expected.Console = c.Console;
     expected.Files = {{"a.txt", Fixture("pair_first.txt")},
                       {"b.txt", Fixture("pair_second.txt")},
                       {"out.txt", c.Replaced ? Fixture("pair_total.txt") : OldOutput}};
-    CheckRun(RunBimixD(spec), expected);
+    CheckRun(RunBimixD(plan), expected);
   }
 }
 
@@ -96,16 +96,16 @@ TEST(ParameterMessages, CountsThatAreAcceptedRunToTheEnd) {
 }
 
 TEST(ParameterMessages, NewOutputFileIsWrittenWithoutAQuestion) {
-  RunSpec spec;
-  spec.Args = {"2", "a.txt", "b.txt", "new.txt", "n"};  // parameter 5 is not used: nothing is asked
-  spec.Files = PairWithOldOutput();
+  RunPlan plan;
+  plan.Args = {"2", "a.txt", "b.txt", "new.txt", "n"};  // parameter 5 is not used: nothing is asked
+  plan.Files = PairWithOldOutput();
   Expected expected;
   expected.Console = Finished;
   expected.Files = {{"a.txt", Fixture("pair_first.txt")},
                     {"b.txt", Fixture("pair_second.txt")},
                     {"out.txt", OldOutput},
                     {"new.txt", Fixture("pair_total.txt")}};
-  CheckRun(RunBimixD(spec), expected);
+  CheckRun(RunBimixD(plan), expected);
 }
 
 }  // namespace
@@ -118,10 +118,10 @@ namespace {
 // (only the echo of Enter, written in raw mode, arrives as CR LF).  A screen
 // shows the same, but the bytes are not those of one line end.
 TEST(ParameterMessages, DISABLED_LineEndsReachTheTerminalAsOneCrLf) {
-  RunSpec spec;
-  spec.Args = {"2", "a.txt", "b.txt", "new.txt"};
-  spec.Files = {RegularFile("a.txt", Fixture("pair_first.txt")), RegularFile("b.txt", Fixture("pair_second.txt"))};
-  RunResult result = RunBimixD(spec);
+  RunPlan plan;
+  plan.Args = {"2", "a.txt", "b.txt", "new.txt"};
+  plan.Files = {RegularFile("a.txt", Fixture("pair_first.txt")), RegularFile("b.txt", Fixture("pair_second.txt"))};
+  RunResult result = RunBimixD(plan);
   EXPECT_EQ(result.ConsoleRaw, "\r\nBimixD finished.\r\n") << Describe(result);
 }
 

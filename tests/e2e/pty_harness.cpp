@@ -2,7 +2,7 @@
 //
 // A run lives in its own temporary root:
 //
-//   <root>/run/        the program's working folder, laid out from RunSpec::Files
+//   <root>/run/        the program's working folder, laid out from RunPlan::Files
 //   <root>/stdin.bin   its standard input, when one is given
 //   <root>/stdout.bin  its standard output (unless a device is named)
 //   <root>/stderr.bin  its standard error
@@ -247,7 +247,7 @@ bool PlayStep(Session& s, const Step& step, std::string& failure) {
 
 // The child: a new session, the standard streams, the limits, the program.
 // Only async-signal-safe calls between fork and exec.
-[[noreturn]] void StartChild(const RunSpec& spec, const char* terminalName, const char* runDir, const char* stdinPath,
+[[noreturn]] void StartChild(const RunPlan& plan, const char* terminalName, const char* runDir, const char* stdinPath,
                              const char* stdoutPath, const char* stderrPath, char* const* argv) {
   setsid();
   if (terminalName != nullptr) {
@@ -256,8 +256,8 @@ bool PlayStep(Session& s, const Step& step, std::string& failure) {
     if (terminal > 2) close(terminal);
   }
   int in = open(stdinPath, O_RDONLY);
-  int out = spec.StdoutDevice.empty() ? open(stdoutPath, O_WRONLY | O_CREAT | O_TRUNC, 0644)
-                                      : open(spec.StdoutDevice.c_str(), O_WRONLY);
+  int out = plan.StdoutDevice.empty() ? open(stdoutPath, O_WRONLY | O_CREAT | O_TRUNC, 0644)
+                                      : open(plan.StdoutDevice.c_str(), O_WRONLY);
   int err = open(stderrPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (in < 0 || out < 0 || err < 0) _exit(126);
   dup2(in, 0);
@@ -270,8 +270,8 @@ bool PlayStep(Session& s, const Step& step, std::string& failure) {
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTOU, SIGTTIN}) signal(sig, SIG_DFL);
-  if (spec.FileSizeLimit >= 0) {
-    struct rlimit limit = {rlim_t(spec.FileSizeLimit), rlim_t(spec.FileSizeLimit)};
+  if (plan.FileSizeLimit >= 0) {
+    struct rlimit limit = {rlim_t(plan.FileSizeLimit), rlim_t(plan.FileSizeLimit)};
     setrlimit(RLIMIT_FSIZE, &limit);
     signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
   }
@@ -371,29 +371,29 @@ std::string NormaliseLineEnds(const std::string& bytes) {
   return text;
 }
 
-RunResult RunBimixD(const RunSpec& spec) {
+RunResult RunBimixD(const RunPlan& plan) {
   RunResult result;
-  result.WithTerminal = spec.WithTerminal;
+  result.WithTerminal = plan.WithTerminal;
   const std::string root = MakeRoot();
   const std::string runDir = root + "/run";
-  const std::string stdinPath = spec.HasStdin ? root + "/stdin.bin" : "/dev/null";
+  const std::string stdinPath = plan.HasStdin ? root + "/stdin.bin" : "/dev/null";
   const std::string stdoutPath = root + "/stdout.bin";
   const std::string stderrPath = root + "/stderr.bin";
   fs::create_directories(runDir);
-  LayFiles(runDir, spec.Files);
-  if (spec.HasStdin) WriteWholeFile(stdinPath, spec.Stdin);
+  LayFiles(runDir, plan.Files);
+  if (plan.HasStdin) WriteWholeFile(stdinPath, plan.Stdin);
 
   std::vector<std::string> words;
   words.push_back(BIMIXD_PATH);
-  words.insert(words.end(), spec.Args.begin(), spec.Args.end());
+  words.insert(words.end(), plan.Args.begin(), plan.Args.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 
   Session s;
-  s.Deadline = Clock::now() + std::chrono::milliseconds(spec.TimeoutMs);
+  s.Deadline = Clock::now() + std::chrono::milliseconds(plan.TimeoutMs);
   std::string terminalName;
-  if (spec.WithTerminal) {
+  if (plan.WithTerminal) {
     if (!OpenTerminalPair(s, terminalName)) {
       result.Failure = "no pseudo-terminal could be opened";
       fs::remove_all(root);
@@ -405,12 +405,12 @@ RunResult RunBimixD(const RunSpec& spec) {
   fflush(nullptr);
   s.Child = fork();
   if (s.Child == 0)
-    StartChild(spec, spec.WithTerminal ? terminalName.c_str() : nullptr, runDir.c_str(), stdinPath.c_str(),
+    StartChild(plan, plan.WithTerminal ? terminalName.c_str() : nullptr, runDir.c_str(), stdinPath.c_str(),
                stdoutPath.c_str(), stderrPath.c_str(), argv.data());
 
-  for (size_t i = 0; i < spec.Steps.size() && result.Failure.empty(); ++i) {
+  for (size_t i = 0; i < plan.Steps.size() && result.Failure.empty(); ++i) {
     std::string failure;
-    if (!PlayStep(s, spec.Steps[i], failure)) result.Failure = "step " + std::to_string(i + 1) + ": " + failure;
+    if (!PlayStep(s, plan.Steps[i], failure)) result.Failure = "step " + std::to_string(i + 1) + ": " + failure;
   }
   if (!result.Failure.empty() && !PollChild(s)) {
     result.TimedOut = true;
@@ -431,9 +431,9 @@ RunResult RunBimixD(const RunSpec& spec) {
   } else if (WIFSIGNALED(s.Status)) {
     result.Signal = WTERMSIG(s.Status);
   }
-  result.Stdout = spec.StdoutDevice.empty() ? ReadWholeFile(stdoutPath) : "";
+  result.Stdout = plan.StdoutDevice.empty() ? ReadWholeFile(stdoutPath) : "";
   result.Stderr = ReadWholeFile(stderrPath);
-  result.ConsoleRaw = spec.WithTerminal ? s.Console : result.Stderr;
+  result.ConsoleRaw = plan.WithTerminal ? s.Console : result.Stderr;
   result.Console = NormaliseLineEnds(result.ConsoleRaw);
   CollectFiles(runDir, result);
   fs::remove_all(root);

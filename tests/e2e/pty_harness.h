@@ -48,7 +48,7 @@ Step Type(const std::string& keys);
 Step SendSignal(int signal);
 Step Pause(int milliseconds);
 
-struct RunSpec {
+struct RunPlan {
   std::vector<std::string> Args;  // the parameters after the program's name
   std::vector<RunEntry> Files;
   std::vector<Step> Steps;
@@ -88,7 +88,7 @@ struct RunResult {
 // program: its messages about file names begin with it.
 const std::string& ProgramPath();
 
-RunResult RunBimixD(const RunSpec& spec);
+RunResult RunBimixD(const RunPlan& plan);
 
 // A line end -> "\n": CR LF, and also CR CR LF, which is what a CR LF written
 // while the terminal's output processing is on (OPOST, ONLCR) reaches the

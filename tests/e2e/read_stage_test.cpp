@@ -48,9 +48,9 @@ void RunReadCases(const std::vector<ReadCase>& cases) {
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.What);
     const std::string second = c.Second.empty() ? Fixture("pair_second.txt") : c.Second;
-    RunSpec spec;
-    spec.Args = {"2", "a.txt", "b.txt", "out.txt", "y"};
-    spec.Files = {RegularFile("a.txt", c.First), RegularFile("b.txt", second), RegularFile("out.txt", OldOutput)};
+    RunPlan plan;
+    plan.Args = {"2", "a.txt", "b.txt", "out.txt", "y"};
+    plan.Files = {RegularFile("a.txt", c.First), RegularFile("b.txt", second), RegularFile("out.txt", OldOutput)};
     Expected expected;
     expected.Files = {{"a.txt", c.First}, {"b.txt", second}, {"out.txt", OldOutput}};
     expected.Console = BlockD("out.txt") + "\n";
@@ -70,7 +70,7 @@ void RunReadCases(const std::vector<ReadCase>& cases) {
         expected.Report = c.Report;
         break;
     }
-    CheckRun(RunBimixD(spec), expected);
+    CheckRun(RunBimixD(plan), expected);
   }
 }
 

@@ -46,71 +46,71 @@ TEST(TotalsFile, DocumentedExampleOfTwoVariablesIs128Bytes) {
       " -0.4321000000  1.0000000000\r\n"
       " 150\r\n";
   ASSERT_EQ(totals.size(), 128u);
-  RunSpec spec;
-  spec.Args = {"2", "s.txt", "s.txt", "t.txt"};
-  spec.Files = {RegularFile("s.txt", sample)};
+  RunPlan plan;
+  plan.Args = {"2", "s.txt", "s.txt", "t.txt"};
+  plan.Files = {RegularFile("s.txt", sample)};
   Expected expected;
   expected.Console = Finished;
   expected.Files = {{"s.txt", sample}, {"t.txt", totals}};
-  CheckRun(RunBimixD(spec), expected);
+  CheckRun(RunBimixD(plan), expected);
 }
 
 TEST(TotalsFile, NoVariablesGiveTwoEmptyLinesAndSizeZero) {
-  RunSpec spec;
-  spec.Args = {"0", "a.txt", "b.txt", "t.txt"};
-  spec.Files = {RegularFile("a.txt", "5\r\n"), RegularFile("b.txt", "7")};
+  RunPlan plan;
+  plan.Args = {"0", "a.txt", "b.txt", "t.txt"};
+  plan.Files = {RegularFile("a.txt", "5\r\n"), RegularFile("b.txt", "7")};
   Expected expected;
   expected.Console = Finished;
   expected.Files = {{"a.txt", "5\r\n"}, {"b.txt", "7"}, {"t.txt", "\r\n\r\n 0\r\n"}};
-  CheckRun(RunBimixD(spec), expected);
+  CheckRun(RunBimixD(plan), expected);
 }
 
 TEST(TotalsFile, FullCapacityReplacingTheSecondInput) {
-  RunSpec spec;
-  spec.Args = {"50", "a.txt", "b.txt", "b.txt", "y"};
-  spec.Files = {RegularFile("a.txt", Fixture("wide_first.txt")), RegularFile("b.txt", Fixture("wide_second.txt"))};
+  RunPlan plan;
+  plan.Args = {"50", "a.txt", "b.txt", "b.txt", "y"};
+  plan.Files = {RegularFile("a.txt", Fixture("wide_first.txt")), RegularFile("b.txt", Fixture("wide_second.txt"))};
   Expected expected;
   expected.Console = BlockD("b.txt") + Accepted();
   expected.Files = {{"a.txt", Fixture("wide_first.txt")}, {"b.txt", Fixture("wide_total.txt")}};
-  CheckRun(RunBimixD(spec), expected);
+  CheckRun(RunBimixD(plan), expected);
 }
 
 TEST(TotalsFile, OutputNamedAsTheFirstInputReplacesIt) {
-  RunSpec spec;
-  spec.Args = {"2", "a.txt", "b.txt", "a.txt", "y"};
-  spec.Files = Lay(PairFiles());
+  RunPlan plan;
+  plan.Args = {"2", "a.txt", "b.txt", "a.txt", "y"};
+  plan.Files = Lay(PairFiles());
   Expected expected;
   expected.Console = BlockD("a.txt") + Accepted();
   expected.Files = {{"a.txt", Fixture("pair_total.txt")}, {"b.txt", Fixture("pair_second.txt")}};
-  CheckRun(RunBimixD(spec), expected);
+  CheckRun(RunBimixD(plan), expected);
 }
 
 TEST(TotalsFile, FullDeviceStopsWith101) {
   {
     SCOPED_TRACE("the full device as the output name");
-    RunSpec spec;
-    spec.Args = {"2", "a.txt", "b.txt", "/dev/full", "y"};
-    spec.Files = Lay(PairFiles());
+    RunPlan plan;
+    plan.Args = {"2", "a.txt", "b.txt", "/dev/full", "y"};
+    plan.Files = Lay(PairFiles());
     Expected expected;
     expected.Exit = 101;
     expected.Report = 101;
     expected.Console = BlockD("/dev/full") + "\n";
     expected.Files = PairFiles();
-    CheckRun(RunBimixD(spec), expected);
+    CheckRun(RunBimixD(plan), expected);
   }
   {
     // The stop report is lost on the full device too: only the exit code tells.
     SCOPED_TRACE("standard output on the full device, the empty output name typed");
-    RunSpec spec;
-    spec.Args = {"2", "a.txt", "b.txt"};
-    spec.Files = Lay(PairFiles());
-    spec.StdoutDevice = "/dev/full";
-    spec.Steps = {Expect(OutputPrompt), Type("\r"), Expect("(Y/N) "), Type("y")};
+    RunPlan plan;
+    plan.Args = {"2", "a.txt", "b.txt"};
+    plan.Files = Lay(PairFiles());
+    plan.StdoutDevice = "/dev/full";
+    plan.Steps = {Expect(OutputPrompt), Type("\r"), Expect("(Y/N) "), Type("y")};
     Expected expected;
     expected.Exit = 101;
     expected.Console = OutputPrompt + "\n" + BlockD("") + "\n";
     expected.Files = PairFiles();
-    CheckRun(RunBimixD(spec), expected);
+    CheckRun(RunBimixD(plan), expected);
   }
 }
 
@@ -139,18 +139,18 @@ TEST(TotalsFile, EveryStopLeavesTheOldFileAndNoStrayFile) {
   };
   for (const StopCase& c : cases) {
     SCOPED_TRACE(c.What);
-    RunSpec spec;
-    spec.Args = c.Args;
-    spec.Files = Lay(c.Inputs);
-    spec.Files.push_back(RegularFile("out.txt", OldOutput, 0640));
-    spec.FileSizeLimit = c.FileSizeLimit;
+    RunPlan plan;
+    plan.Args = c.Args;
+    plan.Files = Lay(c.Inputs);
+    plan.Files.push_back(RegularFile("out.txt", OldOutput, 0640));
+    plan.FileSizeLimit = c.FileSizeLimit;
     Expected expected;
     expected.Exit = c.Number;
     expected.Report = c.Number;
     expected.Console = BlockD("out.txt") + "\n";
     expected.Files = c.Inputs;
     expected.Files["out.txt"] = OldOutput;
-    RunResult result = RunBimixD(spec);
+    RunResult result = RunBimixD(plan);
     CheckRun(result, expected);
     EXPECT_EQ(result.Modes["out.txt"], 0640u);
   }
@@ -163,39 +163,39 @@ TEST(TotalsFile, OutputThatCannotBeCreatedStopsWithTheSystemErrorNumber) {
   } const cases[] = {{"nowhere/out.txt", ENOENT}, {"sub", EISDIR}, {"a.txt/out.txt", ENOTDIR}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    RunSpec spec;
-    spec.Args = {"2", "a.txt", "b.txt", c.Name};
-    spec.Files = Lay(PairFiles());
-    spec.Files.push_back(Folder("sub"));
+    RunPlan plan;
+    plan.Args = {"2", "a.txt", "b.txt", c.Name};
+    plan.Files = Lay(PairFiles());
+    plan.Files.push_back(Folder("sub"));
     Expected expected;
     expected.Exit = c.Number;
     expected.Report = c.Number;
     expected.Files = PairFiles();
-    CheckRun(RunBimixD(spec), expected);
+    CheckRun(RunBimixD(plan), expected);
   }
 }
 
 TEST(TotalsFile, ReplacedFileKeepsItsPermissionBits) {
   for (unsigned mode : {0600u, 0640u, 0664u, 0755u}) {
     SCOPED_TRACE(mode);
-    RunSpec spec;
-    spec.Args = {"2", "a.txt", "b.txt", "out.txt", "y"};
-    spec.Files = Lay(PairFiles());
-    spec.Files.push_back(RegularFile("out.txt", OldOutput, mode));
+    RunPlan plan;
+    plan.Args = {"2", "a.txt", "b.txt", "out.txt", "y"};
+    plan.Files = Lay(PairFiles());
+    plan.Files.push_back(RegularFile("out.txt", OldOutput, mode));
     Expected expected;
     expected.Console = BlockD("out.txt") + Accepted();
     expected.Files = PairFiles();
     expected.Files["out.txt"] = Fixture("pair_total.txt");
-    RunResult result = RunBimixD(spec);
+    RunResult result = RunBimixD(plan);
     CheckRun(result, expected);
     EXPECT_EQ(result.Modes["out.txt"], mode);
   }
   {
     SCOPED_TRACE("a new file");
-    RunSpec spec;
-    spec.Args = {"2", "a.txt", "b.txt", "new.txt"};
-    spec.Files = Lay(PairFiles());
-    RunResult result = RunBimixD(spec);
+    RunPlan plan;
+    plan.Args = {"2", "a.txt", "b.txt", "new.txt"};
+    plan.Files = Lay(PairFiles());
+    RunResult result = RunBimixD(plan);
     EXPECT_EQ(result.Modes["new.txt"], 0644u) << Describe(result);  // 0666 less the umask 022
   }
 }
@@ -224,16 +224,16 @@ TEST(TotalsFile, SymbolicLinkAsOutputNameStaysALinkAndItsTargetIsReplaced) {
   };
   for (const LinkCase& c : cases) {
     SCOPED_TRACE(c.What);
-    RunSpec spec;
-    spec.Args = {"2", "a.txt", "b.txt", "out.txt", "y"};
-    spec.Files = Lay(PairFiles());
-    spec.Files.insert(spec.Files.end(), c.Laid.begin(), c.Laid.end());
+    RunPlan plan;
+    plan.Args = {"2", "a.txt", "b.txt", "out.txt", "y"};
+    plan.Files = Lay(PairFiles());
+    plan.Files.insert(plan.Files.end(), c.Laid.begin(), c.Laid.end());
     Expected expected;
     expected.Console = c.Exists ? BlockD("out.txt") + Accepted() : Finished;
     expected.Files = PairFiles();
     expected.Files[c.Target] = Fixture("pair_total.txt");
     expected.Links = c.Links;
-    RunResult result = RunBimixD(spec);
+    RunResult result = RunBimixD(plan);
     CheckRun(result, expected);
     EXPECT_EQ(result.Modes[c.Target], c.TargetMode);
   }
@@ -344,10 +344,10 @@ Statistics ReadTotals(const std::string& text, size_t n) {
 
 // Pools two statistics files with the real program and reads its totals.
 Statistics PoolWithProgram(const std::string& first, const std::string& second, size_t n) {
-  RunSpec spec;
-  spec.Args = {std::to_string(n), "a.txt", "b.txt", "t.txt"};
-  spec.Files = {RegularFile("a.txt", first), RegularFile("b.txt", second)};
-  RunResult result = RunBimixD(spec);
+  RunPlan plan;
+  plan.Args = {std::to_string(n), "a.txt", "b.txt", "t.txt"};
+  plan.Files = {RegularFile("a.txt", first), RegularFile("b.txt", second)};
+  RunResult result = RunBimixD(plan);
   EXPECT_TRUE(result.Exited && result.ExitCode == 0 && result.Console == Finished) << Describe(result);
   return ReadTotals(result.Files["t.txt"], n);
 }
@@ -393,10 +393,10 @@ TEST(TotalsArithmetic, TotalsFileReadBackAsAnInputOfAFurtherRun) {
   const Rows rows = MakeRows(70);
   const std::string firstText = SampleFileText(StatisticsOf(rows, 0, 17));
   const std::string secondText = SampleFileText(StatisticsOf(rows, 17, 45));
-  RunSpec spec;
-  spec.Args = {"4", "a.txt", "b.txt", "ab.txt"};
-  spec.Files = {RegularFile("a.txt", firstText), RegularFile("b.txt", secondText)};
-  RunResult firstRun = RunBimixD(spec);
+  RunPlan plan;
+  plan.Args = {"4", "a.txt", "b.txt", "ab.txt"};
+  plan.Files = {RegularFile("a.txt", firstText), RegularFile("b.txt", secondText)};
+  RunResult firstRun = RunBimixD(plan);
   ASSERT_EQ(firstRun.ExitCode, 0) << Describe(firstRun);
   ExpectClose(ReadTotals(firstRun.Files["ab.txt"], 4), StatisticsOf(rows, 0, 45), 4 * std::ldexp(1.0L, -40), 0);
 
