@@ -85,6 +85,18 @@ check_files() {
   run 2 first.txt second.txt "" y
   [ "$rc" = 0 ] || fail "total to standard output: exit code $rc, expected 0"
   cmp -s "$data/total.txt" "$work/out.txt" || fail "total to standard output: differs from the expected totals"
+
+  # The installed windowed program: a run that asks nothing and says nothing
+  # needs no window, so it works without a display.
+  if [ "$has_window" = 1 ]; then
+    rm -f "$work/run/new.txt"
+    rc=0
+    (cd "$work/run" && env -u DISPLAY setsid -w "$prefix/bin/bimix" 2 first.txt second.txt new.txt \
+        </dev/null >"$work/out.txt" 2>"$work/err.txt") || rc=$?
+    [ "$rc" = 0 ] || fail "bimix without a display: exit code $rc, expected 0 ($(cat "$work/err.txt"))"
+    cmp -s "$data/total.txt" "$work/run/new.txt" || fail "bimix without a display: new.txt differs from the expected totals"
+    [ ! -s "$work/out.txt" ] && [ ! -s "$work/err.txt" ] || fail "bimix without a display: wrote to standard output or error"
+  fi
 }
 
 check_render() {
