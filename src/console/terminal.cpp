@@ -89,6 +89,10 @@ void LeaveRawMode() {
   InRawMode = 0;
 }
 
+bool TerminalNeedsCarriageReturn() {
+  return InRawMode || !(Original.c_oflag & OPOST) || !(Original.c_oflag & ONLCR);
+}
+
 void RestoreTerminal() {
   if (Fd >= 0 && InRawMode) {
     SetModes(Original);

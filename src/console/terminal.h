@@ -15,6 +15,11 @@ int TerminalFd();
 void EnterRawMode();
 void LeaveRawMode();
 
+// True when a line end must be written as CR LF: the terminal is raw now, or
+// its own modes do not turn LF into CR LF.  Otherwise LF alone reaches the
+// screen as CR LF.
+bool TerminalNeedsCarriageReturn();
+
 // Puts back the modes found at start if a read left the terminal raw.
 // Async-signal-safe and idempotent.
 void RestoreTerminal();

@@ -1,6 +1,7 @@
 // The terminal console (see terminal_console.h).  Output is written at once,
-// one write per output statement, with "\n" sent as CR LF to the terminal
-// (which is raw while a read echoes).  A Ctrl-C typed during a read arrives as
+// one write per output statement; a line end reaches the terminal as CR LF
+// (written so while the terminal is raw, or left to the terminal's own LF to
+// CR LF mapping otherwise).  A Ctrl-C typed during a read arrives as
 // byte 3 and is a break; a SIGINT raises the break flag, which the next read
 // or write acts on: "^C" and a line end are shown and the run ends with 255.
 #include "console/terminal_console.h"
@@ -34,9 +35,9 @@ void WriteAll(const char* bytes, size_t count) {
   }
 }
 
-// Writes text, with "\n" as CR LF on the terminal.
+// Writes text, each "\n" as CR LF on the terminal.
 void WriteText(const char* text, size_t length) {
-  if (!HaveTerminal) return WriteAll(text, length);
+  if (!HaveTerminal || !TerminalNeedsCarriageReturn()) return WriteAll(text, length);
   char chunk[512];
   size_t used = 0;
   for (size_t i = 0; i < length; ++i) {
@@ -52,7 +53,7 @@ void WriteText(const char* text, size_t length) {
 
 void ShowBreak() {
   // The run is ending anyway: a terminal that fails here loses only the "^C".
-  const char* text = HaveTerminal ? "^C\r\n" : "^C\n";
+  const char* text = HaveTerminal && TerminalNeedsCarriageReturn() ? "^C\r\n" : "^C\n";
   ssize_t ignored = write(OutputFd, text, strlen(text));
   (void)ignored;
 }

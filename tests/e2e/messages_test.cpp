@@ -113,11 +113,9 @@ TEST(ParameterMessages, NewOutputFileIsWrittenWithoutAQuestion) {
 namespace {
 
 // Outside a read the terminal's output processing is on (OPOST with ONLCR),
-// and it turns every LF into CR LF by itself.  The program writes CR LF in
-// both modes, so each line end of a message reaches the terminal as CR CR LF
-// (only the echo of Enter, written in raw mode, arrives as CR LF).  A screen
-// shows the same, but the bytes are not those of one line end.
-TEST(ParameterMessages, DISABLED_LineEndsReachTheTerminalAsOneCrLf) {
+// and it turns every LF into CR LF by itself; inside a read the program
+// writes CR LF.  Either way each line end reaches the terminal as one CR LF.
+TEST(ParameterMessages, LineEndsReachTheTerminalAsOneCrLf) {
   RunPlan plan;
   plan.Args = {"2", "a.txt", "b.txt", "new.txt"};
   plan.Files = {RegularFile("a.txt", Fixture("pair_first.txt")), RegularFile("b.txt", Fixture("pair_second.txt"))};
