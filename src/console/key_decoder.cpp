@@ -2,6 +2,7 @@
 #include "console/key_decoder.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +14,27 @@ namespace {
 
 constexpr int MaxSequenceBytes = 16;
 
+// Waits until the source has a byte (or its end) to give.  SIGINT is held
+// from the look at the break flag until the wait begins, and the wait lets it
+// in, so a break that arrives just before a read is acted on at once instead
+// of waiting for the next key.
+void WaitForInput(int fd) {
+  sigset_t interrupt, previous;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  sigprocmask(SIG_BLOCK, &interrupt, &previous);
+  for (;;) {
+    if (BreakPending()) {
+      sigprocmask(SIG_SETMASK, &previous, nullptr);
+      ActOnBreak();
+    }
+    struct pollfd ready = {fd, POLLIN, 0};
+    int n = ppoll(&ready, 1, nullptr, &previous);
+    if (n > 0 || (n < 0 && errno != EINTR)) break;  // the read tells what came
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
 int ReadByte(KeySource& source) {
   if (source.Pushed >= 0) {
     int byte = source.Pushed;
@@ -20,6 +42,7 @@ int ReadByte(KeySource& source) {
     return byte;
   }
   for (;;) {
+    WaitForInput(source.Fd);
     unsigned char byte;
     ssize_t n = read(source.Fd, &byte, 1);
     if (n == 1) return byte;
