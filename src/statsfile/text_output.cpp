@@ -170,6 +170,10 @@ void CreateTextOutput(TextOutput& file, const char* name) {
     return OpenDirectly(file, name);
   }
 
+  // A file that a plain create could not write (read-only for this user) is
+  // refused as the create would refuse it, not replaced behind its back.
+  if (exists && faccessat(AT_FDCWD, file.TargetPath, W_OK, AT_EACCESS) != 0) RunStop(errno);
+
   int fd = OpenTemporary(file);
   if (fd < 0) {
     // A folder that takes no new file, while the file itself may be writable:

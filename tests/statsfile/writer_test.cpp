@@ -223,6 +223,22 @@ TEST_F(WriterDeathTest, EveryFailureLeavesTheEarlierFileAsItWas) {
   }
 }
 
+TEST_F(WriterDeathTest, AReadOnlyFileIsRefusedAsAPlainCreateWouldRefuseIt) {
+  ASSERT_EQ(chmod(Folder.c_str(), 0777), 0);
+  std::ofstream(Path("total.txt")) << "protected";
+  ASSERT_EQ(chmod(Path("total.txt").c_str(), 0444), 0);
+  auto write = [&] {
+    SetStopReporter(ReportToStandardError);
+    // Permissions bind every user but root: write as an ordinary one.
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
+    WriteTotals(2, Path("total.txt").c_str(), WorkedExampleTotals());
+    _exit(0);
+  };
+  EXPECT_EXIT(write(), ::testing::ExitedWithCode(EACCES), ReportPattern(EACCES));
+  EXPECT_EQ(Contents(Path("total.txt")), "protected");
+  EXPECT_EQ(Names(), std::set<std::string>{"total.txt"});
+}
+
 TEST_F(WriterDeathTest, AFailedCreateStopsWithTheSystemsNumber) {
   std::ofstream(Path("a.txt")) << "a file";
   ASSERT_EQ(mkdir(Path("folder").c_str(), 0755), 0);
