@@ -1,0 +1,63 @@
+// The connection to the X display (see window_display.h).
+#include "console/window_display.h"
+
+#include <unistd.h>
+
+#include <FL/Fl.H>
+#include <FL/x.H>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "runtime/stop.h"
+
+namespace {
+
+void WriteToStandardError(const char* text, size_t length) {
+  // The program is ending: a standard error that takes nothing loses only the
+  // line.
+  while (length > 0) {
+    ssize_t n = write(STDERR_FILENO, text, length);
+    if (n <= 0) return;
+    text += n;
+    length -= size_t(n);
+  }
+}
+
+// The toolkit gives up on its display (the connection was lost): one line on
+// standard error, and the end without any further use of the display.
+void OnToolkitFatal(const char* format, ...) {
+  char line[512];
+  int used = snprintf(line, sizeof line, "bimix: the window's display failed: ");
+  va_list arguments;
+  va_start(arguments, format);
+  used += vsnprintf(line + used, sizeof line - size_t(used) - 1, format, arguments);
+  va_end(arguments);
+  if (used > int(sizeof line) - 2) used = int(sizeof line) - 2;
+  line[used++] = '\n';
+  WriteToStandardError(line, size_t(used));
+  _exit(255);
+}
+
+}  // namespace
+
+bool OpenWindowDisplay() {
+  if (fl_display != nullptr) return true;
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  Fl::fatal = OnToolkitFatal;
+  fl_open_display(display);
+  return true;
+}
+
+void EndForWantOfDisplay() {
+  char line[512];
+  const char* name = XDisplayName(nullptr);
+  int used = name[0] == '\0'
+                 ? snprintf(line, sizeof line, "bimix: no display for the window (DISPLAY is not set)\n")
+                 : snprintf(line, sizeof line, "bimix: no display for the window (cannot open \"%s\")\n", name);
+  if (used > int(sizeof line) - 1) used = int(sizeof line) - 1;
+  WriteToStandardError(line, size_t(used));
+  Halt(255);
+}

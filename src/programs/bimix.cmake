@@ -1,0 +1,9 @@
+# bimix, the windowed program (included by CMakeLists.txt here).
+if(NOT BIMIX_WINDOW)
+  return()
+endif()
+add_executable(bimix bimix_main.cpp)
+target_link_libraries(bimix PRIVATE bimix_driver bimix_window)
+target_link_options(bimix PRIVATE -static-libstdc++ -static-libgcc)
+set_target_properties(bimix PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+install(TARGETS bimix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
