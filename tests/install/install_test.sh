@@ -5,8 +5,9 @@
 #   install_test.sh CHECK CMAKE BUILD_DIR DATA_DIR VERSION HAS_WINDOW
 #
 # CHECK is one of
-#   files     exactly the expected files are installed, and the installed
-#             BimixD pools two samples without a terminal
+#   files     exactly the expected files are installed, the installed BimixD
+#             pools two samples without a terminal, and the installed bimix
+#             does so without a display
 #   render    the installed manual pages format without a single warning
 #   messages  every line the installed BimixD writes in its stops and prompts
 #             stands, as written, in its manual page
@@ -110,10 +111,10 @@ check_render() {
 }
 
 # Each nonblank line of $work/err.txt (the program's path written as
-# /usr/bin/BimixD) must be a line of the rendered page, at the indent of the
-# page's message examples.
+# /usr/bin/BimixD) must be a line of the rendered page $work/page.txt, at the
+# indent of the page's message examples.
 expect_lines_in_page() {
-  local what=$1 page=$2 indent=$3 line
+  local what=$1 indent=$2 line
   while IFS= read -r line; do
     line=${line//"$program"//usr/bin/BimixD}
     line=${line%"${line##*[! ]}"}   # trailing blanks: the formatter drops them
@@ -149,7 +150,7 @@ check_messages() {
     run "${args[@]}"
     [ "$rc" = 0 ] || fail "$what: exit code $rc, expected 0"
     [ -s "$work/err.txt" ] || fail "$what: no message at all"
-    expect_lines_in_page "$what" BimixD.1 "$indent"
+    expect_lines_in_page "$what" "$indent"
   done
 
   # The four prompts, one after another, until standard input runs out.
@@ -165,7 +166,7 @@ check_messages() {
   sed 's/= /= \n/g' "$work/err.txt" >"$work/prompts.txt"
   [ "$(grep -c '= $' "$work/prompts.txt")" = 4 ] || fail "prompts: not four prompts in [$(cat "$work/err.txt")]"
   mv "$work/prompts.txt" "$work/err.txt"
-  expect_lines_in_page prompts BimixD.1 "$indent"
+  expect_lines_in_page prompts "$indent"
 }
 
 case $check in
