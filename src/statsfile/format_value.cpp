@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-#include "pooling/float_env.h"
 #include "runtime/int_text.h"
 #include "statsfile/powers_of_ten.h"
 
@@ -33,20 +32,18 @@ int FloorDivide(int numerator, int denominator) {
 }
 
 // Step 2: the 18 significant digits and the decimal exponent of |value| > 0,
-// under the masked control word (round to nearest, ties to even).
+// rounded to nearest with ties to even.  For a magnitude of the Real6 range
+// the scaling stays within 10^-39 .. 10^56 and its product near 10^18: no
+// operation here can fault under the run's control word.
 Expansion ExpandDigits(Extended magnitude) {
   Expansion result;
   const int binaryExponent = int(BitsOf(magnitude).SignExponent & 0x7FFF) - 16383;
   result.Exponent = FloorDivide(binaryExponent * 19728, 65536);
-  MaskedFloatSection masked = EnterMaskedFloat();
-  PinExtended(magnitude);
   Extended integer = RoundToInteger(ScaleByPowerOfTen(magnitude, 17 - result.Exponent));
   if (integer >= 1e18L) {
     integer = RoundToInteger(integer / 10);
     ++result.Exponent;
   }
-  PinExtended(integer);
-  LeaveMaskedFloat(masked);
   uint64_t digits = uint64_t(integer);
   for (int i = ExpansionDigits - 1; i >= 0; --i) {
     result.Digits[i] = char('0' + digits % 10);

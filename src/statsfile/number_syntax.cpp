@@ -20,6 +20,18 @@ int HexDigitValue(uint8_t c) {
   return -1;
 }
 
+// Up to this value, value * 10 + digit stays below 2^64.
+constexpr uint64_t ExactLimit = (UINT64_MAX - 9) / 10;
+
+// A number below 10^4900 is far from the largest extended value (1.19e4932).
+constexpr int NoOverflowDigits = 4900;
+
+// The integer digits of token[from..to) after leading zeros.
+size_t SignificantDigits(const uint8_t* token, size_t from, size_t to) {
+  while (from < to && token[from] == '0') ++from;
+  return to - from;
+}
+
 int Accumulate(int value, int base, int digit) {
   int next = value * base + digit;
   return next > ExponentCeiling ? ExponentCeiling : next;
@@ -66,23 +78,39 @@ bool ConvertNumberToken(const uint8_t* token, size_t length, Extended* value) {
     if (!ParseExponent(token, length, at + 1, &exponent)) return false;
   }
 
-  // The value, with every fault masked.
-  MaskedFloatSection masked = EnterMaskedFloat();
-  Extended accumulated = 0;
-  PinExtended(accumulated);
-  for (size_t i = mantissaStart; i < integerEnd; ++i) {
+  // The integer of all mantissa digits.  While it stays below 2^64 every step
+  // of value * 10 + digit is exact, so those steps are taken in an integer;
+  // from there on each is one rounded extended operation.
+  uint64_t exact = 0;
+  size_t digit = 0;
+  const size_t integerDigits = integerEnd - mantissaStart;
+  const size_t digitCount = integerDigits + (fractionEnd - fractionStart);
+  auto DigitAt = [&](size_t k) {
+    return k < integerDigits ? token[mantissaStart + k] - '0' : token[fractionStart + k - integerDigits] - '0';
+  };
+  for (; digit < digitCount && exact <= ExactLimit; ++digit) exact = exact * 10 + uint64_t(DigitAt(digit));
+  Extended accumulated = Extended(exact);
+  for (; digit < digitCount; ++digit) {
     accumulated = accumulated * 10;
-    accumulated = accumulated + (token[i] - '0');
+    accumulated = accumulated + DigitAt(digit);
   }
-  for (size_t i = fractionStart; i < fractionEnd; ++i) {
-    accumulated = accumulated * 10;
-    accumulated = accumulated + (token[i] - '0');
-  }
+
+  // The scaling.  Only a number of 10^4900 or more can overflow the extended
+  // range: for such a one alone the scaling runs with every fault masked and
+  // its result is looked at.  Everything else cannot fault under the run's
+  // own control word (underflow and inexact results are masked there).
   const int power = exponent - int(fractionEnd - fractionStart);
-  Extended result = ScaleByPowerOfTen(accumulated, power);
+  Extended result;
+  if (int(SignificantDigits(token, mantissaStart, integerEnd)) + exponent <= NoOverflowDigits) {
+    result = ScaleByPowerOfTen(accumulated, power);
+  } else {
+    MaskedFloatSection masked = EnterMaskedFloat();
+    PinExtended(accumulated);
+    result = ScaleByPowerOfTen(accumulated, power);
+    PinExtended(result);
+    LeaveMaskedFloat(masked);
+  }
   if (negative) result = -result;
-  PinExtended(result);
-  LeaveMaskedFloat(masked);
 
   if ((BitsOf(result).SignExponent & 0x7FFF) == 0x7FFF) return false;
   *value = result;

@@ -7,8 +7,8 @@
 // The value is the integer of all mantissa digits, accumulated in extended as
 // value * 10 + digit (two rounded operations per digit), scaled once by
 // 10^(exponent - digits after the point) with ScaleByPowerOfTen, and negated
-// for "-".  The arithmetic runs with every fault masked: a value beyond the
-// extended range makes the number malformed, one too small for it ends as zero.
+// for "-".  A value beyond the extended range makes the number malformed; one
+// too small for it ends as zero.  No fault of the arithmetic is left behind.
 #pragma once
 
 #include <cstddef>

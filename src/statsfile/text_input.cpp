@@ -55,17 +55,10 @@ void OpenTextInput(TextInput& file, const char* name) {
   file.Fd = fd;
 }
 
-int PeekInputByte(TextInput& file) {
-  if (file.Position == file.Length) {
-    if (file.Ended) return -1;
-    FillBlock(file);
-    if (file.Ended) return -1;
-  }
-  return file.Block[file.Position];
-}
-
-void TakeInputByte(TextInput& file) {
-  if (file.Position < file.Length) ++file.Position;
+int RefillInput(TextInput& file) {
+  if (file.Ended) return -1;
+  FillBlock(file);
+  return file.Ended ? -1 : file.Block[file.Position];
 }
 
 void CloseTextInput(TextInput& file) {

@@ -20,11 +20,18 @@ struct TextInput {
 // Opens name for reading (the empty name: standard input).
 void OpenTextInput(TextInput& file, const char* name);
 
+// Fills an empty block; the next byte, or -1 at the physical end.
+int RefillInput(TextInput& file);
+
 // The next byte, or -1 at the physical end; the byte stays unread.
-int PeekInputByte(TextInput& file);
+inline int PeekInputByte(TextInput& file) {
+  return file.Position < file.Length ? file.Block[file.Position] : RefillInput(file);
+}
 
 // Consumes the byte that PeekInputByte returned.
-void TakeInputByte(TextInput& file);
+inline void TakeInputByte(TextInput& file) {
+  if (file.Position < file.Length) ++file.Position;
+}
 
 // Closes the file; a failed close stops the run.
 void CloseTextInput(TextInput& file);
