@@ -7,8 +7,9 @@
 //     zeros, ".", ten decimals), where no place beyond the 18th significant
 //     digit is other than 0, or the 26-character scientific text;
 //   - the value: the text read back by ConvertNumberToken lies within half a
-//     unit of its tenth decimal plus a few units of its 18th significant digit
-//     of the Real6;
+//     unit of its tenth decimal (fixed texts only) plus 16 units of its 18th
+//     significant digit of the Real6 (the extended expansion and the reading
+//     back are off by a few at most);
 //   - the way back: where that distance is below half the gap between the
 //     Real6 and its nearest neighbour, ExtendedToReal6 of the read-back value
 //     gives the same Real6.  The gap around a value in [2^b, 2^(b+1)) is at
