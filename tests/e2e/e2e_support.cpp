@@ -32,12 +32,12 @@ std::string BlockB(long count) {
          "       (Program stopped.)\n";
 }
 
-std::string BlockC(const std::string& name) {
-  return "\ninput-file\n" + ProgramPath() + "\\" + name + "\ndoes not exist!\n(program stopped)\n";
+std::string BlockC(const std::string& name, const std::string& program) {
+  return "\ninput-file\n" + program + "\\" + name + "\ndoes not exist!\n(program stopped)\n";
 }
 
-std::string BlockD(const std::string& name) {
-  return "\noutput-file\n" + ProgramPath() + "\\" + name + "\nexists already. Overwrite? (Y/N) ";
+std::string BlockD(const std::string& name, const std::string& program) {
+  return "\noutput-file\n" + program + "\\" + name + "\nexists already. Overwrite? (Y/N) ";
 }
 
 std::string Refused() { return "\n(program stopped)\n"; }
@@ -109,4 +109,5 @@ void CheckRun(const RunResult& result, const Expected& expected) {
 
   EXPECT_EQ(result.Files, expected.Files) << account;
   EXPECT_EQ(result.Links, expected.Links) << account;
+  EXPECT_EQ(result.LargeFiles, expected.LargeFiles) << account;
 }

@@ -23,8 +23,11 @@ extern const std::string OldOutput;
 
 std::string BlockA(const std::string& parameter, int position);  // count not a number
 std::string BlockB(long count);                                  // count out of range
-std::string BlockC(const std::string& name);                     // input missing
-std::string BlockD(const std::string& name);  // the overwrite question, up to the answer
+// Blocks C and D name the program's own file: program names the one that ran
+// (UnprivilegedProgramPath() for a run of an ordinary user).
+std::string BlockC(const std::string& name, const std::string& program = ProgramPath());  // input missing
+std::string BlockD(const std::string& name,
+                   const std::string& program = ProgramPath());  // the overwrite question, up to the answer
 std::string Refused();                        // the line end after the answer and "(program stopped)"
 std::string Accepted();                       // the line end after the answer and the end of the run
 std::string NotEnough(const std::string& name);
@@ -43,6 +46,7 @@ struct Expected {
   std::string Stdout;       // otherwise it must be exactly this
   std::map<std::string, std::string> Files;  // every regular file afterwards, exactly
   std::map<std::string, std::string> Links;  // every symbolic link afterwards
+  std::map<std::string, long long> LargeFiles;  // every large file afterwards, by its size
 };
 
 // Checks every part of a run against what was expected.

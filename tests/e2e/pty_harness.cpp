@@ -19,17 +19,31 @@
 //
 // After the program has ended, the harness reads the modes once more, closes
 // its terminal side and reads the master to its end: the system delivers
-// every byte the program wrote before it reports the end.
+// every byte the program wrote before it reports the end.  The ended program
+// is looked at once before it is reaped: its read count in /proc/<pid>/io
+// covers its whole life then.
+//
+// A FIFO of the plan's feeds gets a thread of its own, which waits for the
+// program to open the FIFO, writes, and counts what the FIFO took.
+//
+// An unprivileged run (as root) gives the run folder and its entries to user
+// and group 65534 and makes the temporary root passable for them; the child
+// drops to that user after it has its terminal and its standard streams.
 #include "e2e/pty_harness.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -39,6 +53,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -52,6 +67,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr uid_t NobodyId = 65534;
+
 struct Session {
   int Master = -1;
   int Terminal = -1;  // our own descriptor of the terminal side
@@ -61,6 +78,8 @@ struct Session {
   std::string Console;
   size_t Cursor = 0;  // where the next Expect starts looking
   Clock::time_point Deadline;
+  std::string RunDir;        // its full, resolved path
+  long long ReadChars = -1;  // taken from the ended program before it is reaped
 };
 
 std::string ReadWholeFile(const std::string& path) {
@@ -68,6 +87,15 @@ std::string ReadWholeFile(const std::string& path) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+// A file of the run folder, also one that its mode keeps from its owner.
+std::string ReadRunFile(const std::string& path, mode_t mode) {
+  if (access(path.c_str(), R_OK) == 0) return ReadWholeFile(path);
+  chmod(path.c_str(), mode | S_IRUSR);
+  std::string bytes = ReadWholeFile(path);
+  chmod(path.c_str(), mode);
+  return bytes;
 }
 
 void WriteWholeFile(const std::string& path, const std::string& bytes) {
@@ -92,8 +120,23 @@ void LayFiles(const std::string& runDir, const std::vector<RunEntry>& files) {
     std::string path = runDir + "/" + entry.Path;
     fs::create_directories(fs::path(path).parent_path());
     switch (entry.Kind) {
+      case EntryKind::Fifo:
+        if (mkfifo(path.c_str(), entry.Mode) != 0) {
+          perror("mkfifo");
+          abort();
+        }
+        chmod(path.c_str(), entry.Mode);
+        break;
       case EntryKind::Regular:
         WriteWholeFile(path, entry.Bytes);
+        if (entry.Filler > 0) {
+          std::ofstream out(path, std::ios::binary | std::ios::app);
+          for (long long left = entry.Filler; left > 0;) {
+            long long part = std::min<long long>(left, (long long)FillerText().size());
+            out.write(FillerText().data(), std::streamsize(part));
+            left -= part;
+          }
+        }
         chmod(path.c_str(), entry.Mode);
         break;
       case EntryKind::Folder:
@@ -110,6 +153,49 @@ void LayFiles(const std::string& runDir, const std::vector<RunEntry>& files) {
   }
 }
 
+// Mounts a file system of bytes at path, in a mount namespace of this
+// process alone (entered once: nothing mounted here reaches the system).
+bool MountSmallFileSystem(const std::string& path, long bytes, std::string& failure) {
+  static int entered = -1;  // errno of entering, 0 when done
+  if (entered < 0) {
+    entered = 0;
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      entered = errno;
+  }
+  int error = entered;
+  if (error == 0) {
+    fs::create_directories(path);
+    std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+    if (mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) != 0) error = errno;
+  }
+  if (error != 0) failure = std::string(NoSmallFileSystem) + ": " + strerror(error);
+  return error == 0;
+}
+
+// Gives the run folder and everything in it to the ordinary user.
+void GiveToNobody(const std::string& runDir) {
+  lchown(runDir.c_str(), NobodyId, NobodyId);
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(runDir, error); it != fs::recursive_directory_iterator();
+       it.increment(error)) {
+    if (error) break;
+    lchown(it->path().c_str(), NobodyId, NobodyId);
+  }
+}
+
+// Opens every folder for its owner, so that the whole root can be removed
+// also by a user who is not root.
+void MakeRemovable(const std::string& root) {
+  std::error_code error;
+  chmod(root.c_str(), 0700);
+  for (auto it = fs::recursive_directory_iterator(root, error); it != fs::recursive_directory_iterator();
+       it.increment(error)) {
+    if (error) break;
+    struct stat info;
+    if (lstat(it->path().c_str(), &info) == 0 && S_ISDIR(info.st_mode)) chmod(it->path().c_str(), 0700);
+  }
+}
+
 void CollectFiles(const std::string& runDir, RunResult& result) {
   std::error_code error;
   for (auto it = fs::recursive_directory_iterator(runDir, error); it != fs::recursive_directory_iterator();
@@ -121,7 +207,10 @@ void CollectFiles(const std::string& runDir, RunResult& result) {
     if (S_ISLNK(info.st_mode)) {
       result.Links[relative] = fs::read_symlink(it->path()).string();
     } else if (S_ISREG(info.st_mode)) {
-      result.Files[relative] = ReadWholeFile(it->path());
+      if (info.st_size > LargeFileBytes)
+        result.LargeFiles[relative] = info.st_size;
+      else
+        result.Files[relative] = ReadRunFile(it->path(), info.st_mode & 07777);
       result.Modes[relative] = info.st_mode & 07777;
     }
   }
@@ -141,11 +230,35 @@ char ProcessState(pid_t pid) {
   return stat[close + 2];
 }
 
+// The "rchar" line of /proc/<pid>/io.
+long long ReadCharsOf(pid_t pid) {
+  std::istringstream io(ReadWholeFile("/proc/" + std::to_string(pid) + "/io"));
+  std::string word;
+  long long value;
+  while (io >> word >> value)
+    if (word == "rchar:") return value;
+  return -1;
+}
+
+// Reaps the program once it has ended, reading its totals first.
 bool PollChild(Session& s) {
   if (s.Reaped) return true;
-  pid_t done = waitpid(s.Child, &s.Status, WNOHANG);
-  if (done == s.Child) s.Reaped = true;
+  siginfo_t info = {};
+  if (waitid(P_PID, id_t(s.Child), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != s.Child) return false;
+  s.ReadChars = ReadCharsOf(s.Child);
+  if (waitpid(s.Child, &s.Status, 0) == s.Child) s.Reaped = true;
   return s.Reaped;
+}
+
+// The system call the program sleeps in, and its first argument; false
+// while it runs or is not inside a call.
+bool BlockedCall(pid_t pid, long& number, long& firstArgument) {
+  if (ProcessState(pid) != 'S') return false;
+  std::istringstream call(ReadWholeFile("/proc/" + std::to_string(pid) + "/syscall"));
+  std::string argument;
+  if (!(call >> number >> argument)) return false;
+  firstArgument = std::stol(argument, nullptr, 16);
+  return true;
 }
 
 // Reads what the terminal has for us, waiting up to waitMs for the first byte.
@@ -203,6 +316,30 @@ bool AwaitReadingKeys(Session& s, std::string& failure) {
   }
 }
 
+// Waits until the program sleeps in a read of runDir/path, or (path empty)
+// in an open.
+bool AwaitBlocked(Session& s, const std::string& path, std::string& failure) {
+  const std::string target = s.RunDir + "/" + path;
+  for (;;) {
+    long number = -1, fd = -1;
+    if (BlockedCall(s.Child, number, fd)) {
+      if (path.empty() && (number == SYS_openat || number == SYS_open)) return true;
+      if (!path.empty() && number == SYS_read) {
+        char link[PATH_MAX];
+        std::string fdPath = "/proc/" + std::to_string(s.Child) + "/fd/" + std::to_string(fd);
+        ssize_t length = readlink(fdPath.c_str(), link, sizeof link - 1);
+        if (length > 0 && std::string(link, size_t(length)) == target) return true;
+      }
+    }
+    if (PastDeadline(s) || PollChild(s)) {
+      failure = std::string(s.Reaped ? "the program ended" : "time ran out") + " before it slept in " +
+                (path.empty() ? "an open" : "a read of " + path);
+      return false;
+    }
+    ReadConsole(s, 2);
+  }
+}
+
 bool PlayType(Session& s, const std::string& keys, std::string& failure) {
   if (s.Master < 0) {
     failure = "keys can be typed only on a terminal";
@@ -241,14 +378,83 @@ bool PlayStep(Session& s, const Step& step, std::string& failure) {
       while (Clock::now() < until) ReadConsole(s, 5);
       return true;
     }
+    case StepKind::AwaitRead:
+      return AwaitBlocked(s, step.Text, failure);
+    case StepKind::AwaitOpen:
+      return AwaitBlocked(s, "", failure);
+    case StepKind::Kill:
+      kill(s.Child, step.Signal);
+      return true;
+    case StepKind::Act:
+      step.Action(s.RunDir);
+      return true;
   }
   return false;
 }
 
+// The writer of one FIFO (see Feed).
+struct Feeder {
+  Feed Plan;
+  std::string Path;  // full path
+  pid_t Child = -1;
+  std::atomic<bool> Stop{false};
+  std::atomic<long long> Taken{0};
+  std::thread Thread;
+};
+
+// Writes what remains of bytes; false when the program closed its end or
+// the run ended.
+bool FeedBytes(Feeder& f, int fd, const char* bytes, size_t count) {
+  while (count > 0) {
+    if (f.Stop) return false;
+    struct pollfd ready = {fd, POLLOUT, 0};
+    if (poll(&ready, 1, 20) <= 0) continue;
+    ssize_t n = write(fd, bytes, count);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+    if (n <= 0) return false;  // EPIPE: the program closed the FIFO
+    f.Taken += n;
+    bytes += n;
+    count -= size_t(n);
+  }
+  return true;
+}
+
+// The FIFO is opened only while the program sleeps in an open: the
+// existence test opens it too, without waiting, and closes it at once, and a
+// writer that came in between would lose its bytes to it.
+void RunFeeder(Feeder& f) {
+  int fd = -1;
+  while (!f.Stop) {
+    long number = -1, first = -1;
+    if (BlockedCall(f.Child, number, first) && (number == SYS_openat || number == SYS_open)) {
+      fd = open(f.Path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0 || errno != ENXIO) break;  // ENXIO: the program waits for another file
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (fd < 0) return;
+  fcntl(fd, F_SETPIPE_SZ, 4096);
+  // The bytes and the start of the filler go in one write, so that the
+  // program's first read finds the filler behind the bytes.
+  long long left = f.Plan.Filler;
+  std::string head = f.Plan.Bytes;
+  size_t start = size_t(std::min<long long>(left, (long long)FillerText().size()));
+  head.append(FillerText(), 0, start);
+  left -= (long long)start;
+  bool open = FeedBytes(f, fd, head.data(), head.size());
+  while (open && left > 0) {
+    size_t part = size_t(std::min<long long>(left, (long long)FillerText().size()));
+    open = FeedBytes(f, fd, FillerText().data(), part);
+    left -= (long long)part;
+  }
+  while (open && f.Plan.Hold && !f.Stop) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  close(fd);
+}
+
 // The child: a new session, the standard streams, the limits, the program.
 // Only async-signal-safe calls between fork and exec.
-[[noreturn]] void StartChild(const RunPlan& plan, const char* terminalName, const char* runDir, const char* stdinPath,
-                             const char* stdoutPath, const char* stderrPath, char* const* argv) {
+[[noreturn]] void StartChild(const RunPlan& plan, const char* program, const char* terminalName, const char* runDir,
+                             const char* stdinPath, const char* stdoutPath, const char* stderrPath, char* const* argv) {
   setsid();
   if (terminalName != nullptr) {
     int terminal = open(terminalName, O_RDWR);
@@ -265,6 +471,8 @@ bool PlayStep(Session& s, const Step& step, std::string& failure) {
   dup2(err, 2);
   for (int fd : {in, out, err})
     if (fd > 2) close(fd);
+  if (plan.CloseStdin) close(0);
+  if (plan.CloseStdout) close(1);
 
   sigset_t none;
   sigemptyset(&none);
@@ -273,11 +481,16 @@ bool PlayStep(Session& s, const Step& step, std::string& failure) {
   if (plan.FileSizeLimit >= 0) {
     struct rlimit limit = {rlim_t(plan.FileSizeLimit), rlim_t(plan.FileSizeLimit)};
     setrlimit(RLIMIT_FSIZE, &limit);
-    signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+    if (!plan.KeepFileSizeSignal) signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
   }
+  struct rlimit noCore = {0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);  // a run that a signal ends leaves no core file in its folder
   umask(022);
+  if (plan.Unprivileged && geteuid() == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(NobodyId) != 0 || setuid(NobodyId) != 0) _exit(126);
+  }
   if (chdir(runDir) != 0) _exit(126);
-  execv(BIMIXD_PATH, argv);
+  execv(program, argv);
   _exit(127);
 }
 
@@ -339,10 +552,32 @@ RunEntry SymbolicLink(const std::string& path, const std::string& target) {
   return RunEntry{EntryKind::Link, path, target, 0};
 }
 
+RunEntry Fifo(const std::string& path, unsigned mode) { return RunEntry{EntryKind::Fifo, path, "", mode}; }
+
+RunEntry LargeFile(const std::string& path, const std::string& bytes, long long filler) {
+  return RunEntry{EntryKind::Regular, path, bytes, 0644, filler};
+}
+
+const std::string& FillerText() {
+  static const std::string text = [] {
+    std::string lines;
+    while (lines.size() < 65536) lines += "trailing text 1.5 2.5 3.5 and more words\r\n";
+    lines.resize(65536);
+    return lines;
+  }();
+  return text;
+}
+
 Step Expect(const std::string& text) { return Step{StepKind::Expect, text, 0, 0}; }
 Step Type(const std::string& keys) { return Step{StepKind::Type, keys, 0, 0}; }
 Step SendSignal(int signal) { return Step{StepKind::Signal, "", signal, 0}; }
 Step Pause(int milliseconds) { return Step{StepKind::Pause, "", 0, milliseconds}; }
+Step AwaitRead(const std::string& path) { return Step{StepKind::AwaitRead, path, 0, 0}; }
+Step AwaitOpen() { return Step{StepKind::AwaitOpen, "", 0, 0}; }
+Step Kill(int signal) { return Step{StepKind::Kill, "", signal, 0}; }
+Step Act(std::function<void(const std::string& runDir)> action) {
+  return Step{StepKind::Act, "", 0, 0, std::move(action)};
+}
 
 bool operator==(const TerminalModes& a, const TerminalModes& b) {
   return a.Input == b.Input && a.Output == b.Output && a.Control == b.Control && a.Local == b.Local;
@@ -352,6 +587,47 @@ const std::string& ProgramPath() {
   static const std::string path = [] {
     char resolved[PATH_MAX];
     return std::string(realpath(BIMIXD_PATH, resolved) != nullptr ? resolved : BIMIXD_PATH);
+  }();
+  return path;
+}
+
+const char NoSmallFileSystem[] = "no small file system could be mounted";
+
+namespace {
+
+bool RunsAsRoot() { return geteuid() == 0; }
+
+// Whether user 65534 can run the built program where it lies.
+bool NobodyReachesProgram() {
+  pid_t child = fork();
+  if (child == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(NobodyId) != 0 || setuid(NobodyId) != 0) _exit(1);
+    _exit(access(BIMIXD_PATH, X_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string CopyFolder;  // the folder of the program's copy, removed at exit
+
+void RemoveCopy() {
+  std::error_code error;
+  if (!CopyFolder.empty()) fs::remove_all(CopyFolder, error);
+}
+
+}  // namespace
+
+const std::string& UnprivilegedProgramPath() {
+  static const std::string path = [] {
+    if (!RunsAsRoot() || NobodyReachesProgram()) return ProgramPath();
+    CopyFolder = MakeRoot();
+    chmod(CopyFolder.c_str(), 0755);
+    std::string copy = CopyFolder + "/BimixD";
+    fs::copy_file(BIMIXD_PATH, copy);
+    chmod(copy.c_str(), 0755);
+    atexit(RemoveCopy);
+    return copy;
   }();
   return path;
 }
@@ -372,6 +648,8 @@ std::string NormaliseLineEnds(const std::string& bytes) {
 }
 
 RunResult RunBimixD(const RunPlan& plan) {
+  // A feed whose reader has gone must fail its write, not end the tests.
+  signal(SIGPIPE, SIG_IGN);
   RunResult result;
   result.WithTerminal = plan.WithTerminal;
   const std::string root = MakeRoot();
@@ -379,12 +657,22 @@ RunResult RunBimixD(const RunPlan& plan) {
   const std::string stdinPath = plan.HasStdin ? root + "/stdin.bin" : "/dev/null";
   const std::string stdoutPath = root + "/stdout.bin";
   const std::string stderrPath = root + "/stderr.bin";
+  const std::string program = plan.Unprivileged ? UnprivilegedProgramPath() : std::string(BIMIXD_PATH);
   fs::create_directories(runDir);
+  const std::string smallFolder = plan.SmallFolder.empty() ? "" : runDir + "/" + plan.SmallFolder;
+  if (!smallFolder.empty() && !MountSmallFileSystem(smallFolder, plan.SmallFolderBytes, result.Failure)) {
+    fs::remove_all(root);
+    return result;
+  }
   LayFiles(runDir, plan.Files);
   if (plan.HasStdin) WriteWholeFile(stdinPath, plan.Stdin);
+  if (plan.Unprivileged && RunsAsRoot()) {
+    GiveToNobody(runDir);
+    chmod(root.c_str(), 0711);
+  }
 
   std::vector<std::string> words;
-  words.push_back(BIMIXD_PATH);
+  words.push_back(program);
   words.insert(words.end(), plan.Args.begin(), plan.Args.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -392,6 +680,7 @@ RunResult RunBimixD(const RunPlan& plan) {
 
   Session s;
   s.Deadline = Clock::now() + std::chrono::milliseconds(plan.TimeoutMs);
+  s.RunDir = fs::canonical(runDir).string();
   std::string terminalName;
   if (plan.WithTerminal) {
     if (!OpenTerminalPair(s, terminalName)) {
@@ -405,8 +694,18 @@ RunResult RunBimixD(const RunPlan& plan) {
   fflush(nullptr);
   s.Child = fork();
   if (s.Child == 0)
-    StartChild(plan, plan.WithTerminal ? terminalName.c_str() : nullptr, runDir.c_str(), stdinPath.c_str(),
-               stdoutPath.c_str(), stderrPath.c_str(), argv.data());
+    StartChild(plan, program.c_str(), plan.WithTerminal ? terminalName.c_str() : nullptr, runDir.c_str(),
+               stdinPath.c_str(), stdoutPath.c_str(), stderrPath.c_str(), argv.data());
+
+  std::vector<std::unique_ptr<Feeder>> feeders;
+  for (const Feed& feed : plan.Feeds) {
+    feeders.push_back(std::make_unique<Feeder>());
+    Feeder& f = *feeders.back();
+    f.Plan = feed;
+    f.Path = runDir + "/" + feed.Path;
+    f.Child = s.Child;
+    f.Thread = std::thread(RunFeeder, std::ref(f));
+  }
 
   for (size_t i = 0; i < plan.Steps.size() && result.Failure.empty(); ++i) {
     std::string failure;
@@ -417,6 +716,12 @@ RunResult RunBimixD(const RunPlan& plan) {
     kill(s.Child, SIGKILL);
   }
   AwaitEnd(s, result);
+  for (std::unique_ptr<Feeder>& f : feeders) {
+    f->Stop = true;
+    f->Thread.join();
+    result.Fed[f->Plan.Path] = f->Taken;
+  }
+  result.ReadChars = s.ReadChars;
 
   if (s.Terminal >= 0) {
     result.After = ModesOf(s.Terminal);
@@ -435,7 +740,9 @@ RunResult RunBimixD(const RunPlan& plan) {
   result.Stderr = ReadWholeFile(stderrPath);
   result.ConsoleRaw = plan.WithTerminal ? s.Console : result.Stderr;
   result.Console = NormaliseLineEnds(result.ConsoleRaw);
+  MakeRemovable(root);
   CollectFiles(runDir, result);
+  if (!smallFolder.empty()) umount2(smallFolder.c_str(), MNT_DETACH);
   fs::remove_all(root);
   return result;
 }

@@ -3,30 +3,47 @@
 // (or, on request, in a session without any terminal), follows a script of
 // steps on that terminal, and gathers everything the run left behind: the
 // console bytes, standard output and standard error (each kept apart), how
-// the process ended, the terminal's modes before and after, and every file
-// in the folder afterwards.
+// the process ended, the terminal's modes before and after, every file in
+// the folder afterwards, and how many bytes the program read in all.
+//
+// A run can also have FIFOs in its folder, fed by the harness while the
+// program runs, standard input or output closed, and an ordinary user in
+// place of root.
 #pragma once
 
 #include <sys/types.h>
 #include <termios.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
-// A file, folder or symbolic link laid into the run folder before the run.
-enum class EntryKind { Regular, Folder, Link };
+// A file, folder, symbolic link or FIFO laid into the run folder before the run.
+enum class EntryKind { Regular, Folder, Link, Fifo };
 
 struct RunEntry {
   EntryKind Kind;
   std::string Path;   // relative to the run folder, "/" between folders
   std::string Bytes;  // a regular file's content, or a link's target
-  unsigned Mode;      // permission bits of a regular file or folder
+  unsigned Mode;      // permission bits of a regular file, folder or FIFO
+  long long Filler = 0;  // a regular file: this many bytes of trailing text after Bytes
 };
 
 RunEntry RegularFile(const std::string& path, const std::string& bytes, unsigned mode = 0644);
 RunEntry Folder(const std::string& path, unsigned mode = 0755);
 RunEntry SymbolicLink(const std::string& path, const std::string& target);
+RunEntry Fifo(const std::string& path, unsigned mode = 0644);
+// A regular file of bytes and then filler bytes of trailing text (FillerText over and over).
+RunEntry LargeFile(const std::string& path, const std::string& bytes, long long filler);
+
+// The trailing text of large files and feeds: a 64 kB block of lines that
+// hold numbers and words.
+const std::string& FillerText();
+
+// Files larger than this are listed by their size (RunResult::LargeFiles)
+// and their content is not kept.
+constexpr long long LargeFileBytes = 16 << 20;
 
 // One step of the script that is played on the terminal.
 enum class StepKind {
@@ -34,6 +51,10 @@ enum class StepKind {
   Type,    // once the program reads the terminal in raw mode, send Text as typed keys
   Signal,  // once the program waits in a raw-mode read, send Signal to it
   Pause,   // wait Milliseconds (only where no text shows that the program is ready)
+  AwaitRead,  // wait until the program sleeps in a read of the file Text (relative to the run folder)
+  AwaitOpen,  // wait until the program sleeps in an open (a FIFO that has no writer yet)
+  Kill,       // send Signal at once, whatever the program does
+  Act,        // call Action with the run folder's full path
 };
 
 struct Step {
@@ -41,12 +62,29 @@ struct Step {
   std::string Text;
   int Signal;
   int Milliseconds;
+  std::function<void(const std::string& runDir)> Action = nullptr;
 };
 
 Step Expect(const std::string& text);
 Step Type(const std::string& keys);
 Step SendSignal(int signal);
 Step Pause(int milliseconds);
+Step AwaitRead(const std::string& path);
+Step AwaitOpen();
+Step Kill(int signal);
+Step Act(std::function<void(const std::string& runDir)> action);
+
+// What the harness writes into a FIFO of the run folder while the program
+// runs: it opens the FIFO while the program waits in its open for reading, with
+// the smallest pipe buffer (one page), writes Bytes and then Filler bytes of
+// trailing text, and closes it (or, with Hold, keeps it open and silent until
+// the run has ended).  It stops writing when the program closes its end.
+struct Feed {
+  std::string Path;
+  std::string Bytes;
+  long long Filler = 0;
+  bool Hold = false;
+};
 
 struct RunPlan {
   std::vector<std::string> Args;  // the parameters after the program's name
@@ -57,8 +95,25 @@ struct RunPlan {
   std::string Stdin;
   std::string StdoutDevice;  // empty: standard output to a file kept apart; else this path
   long FileSizeLimit = -1;   // RLIMIT_FSIZE for the program (SIGXFSZ ignored), -1: none
+  bool KeepFileSizeSignal = false;  // with FileSizeLimit: leave SIGXFSZ at its default action
   int TimeoutMs = 30000;     // for the whole run, steps included
+  bool CloseStdin = false;   // the program starts with standard input closed
+  bool CloseStdout = false;  // ... with standard output closed (StdoutDevice is then unused)
+  // Run as an ordinary user: when the tests run as root, the program runs as
+  // user and group 65534, and the run folder with everything laid into it
+  // belongs to that user, so that permission bits are in force.
+  bool Unprivileged = false;
+  std::vector<Feed> Feeds;
+  // A folder of the run folder that is a file system of its own, of this many
+  // bytes (a tmpfs, mounted in a mount namespace of the test process alone),
+  // made before the entries are laid.  Where no file system can be mounted
+  // (not root, a container), the run does not start and Failure begins with
+  // NoSmallFileSystem.
+  std::string SmallFolder;
+  long SmallFolderBytes = 16384;
 };
+
+extern const char NoSmallFileSystem[];
 
 // The terminal's mode flags, read from the terminal side of the pair.
 struct TerminalModes {
@@ -79,14 +134,22 @@ struct RunResult {
   bool TimedOut = false;
   std::string Failure;  // why a step could not be played, empty when all were
   TerminalModes Before, After;
-  std::map<std::string, std::string> Files;  // every regular file afterwards, by relative path
-  std::map<std::string, unsigned> Modes;     // their permission bits
+  std::map<std::string, std::string> Files;  // every regular file afterwards, by relative path, but large ones
+  std::map<std::string, unsigned> Modes;     // the permission bits of every regular file
   std::map<std::string, std::string> Links;  // every symbolic link afterwards, to its target
+  std::map<std::string, long long> LargeFiles;  // every regular file above LargeFileBytes, with its size
+  // Bytes that the program's reads returned, all descriptors together; -1
+  // where the system does not show them for an ended program to this user.
+  long long ReadChars = -1;
+  std::map<std::string, long long> Fed;  // bytes each FIFO of RunPlan::Feeds took
 };
 
 // The program's full file name as the system reports it for the running
 // program: its messages about file names begin with it.
 const std::string& ProgramPath();
+// The same for a run of an ordinary user (RunPlan::Unprivileged): when such a
+// user cannot reach the built program, the harness runs a copy of it.
+const std::string& UnprivilegedProgramPath();
 
 RunResult RunBimixD(const RunPlan& plan);
 
