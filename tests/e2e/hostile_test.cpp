@@ -1,0 +1,431 @@
+// End to end: hostile and broken input.  Inputs that cannot be read, that
+// vanish after their test, that are FIFOs, NUL bytes, binary garbage or a
+// sample followed by a hundred megabytes of text; names with blanks, bytes
+// that are not UTF-8, 300 characters; output folders and files that refuse to
+// be written; standard streams that are closed.  Each case gives the exact
+// console, exit code, stop report and every file afterwards.  (A folder as an
+// input and the full device as the output are in messages_test.cpp and
+// totals_test.cpp.)
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+
+#include "e2e/e2e_support.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+struct HostileCase {
+  const char* What = "";
+  std::vector<std::string> Args{};
+  std::vector<RunEntry> Laid{};                // the run folder before the run
+  std::map<std::string, std::string> After{};  // every regular file afterwards
+  std::string Console{};
+  int Exit = 0;
+  int Report = 0;  // the run-time stop expected on standard output
+  std::vector<Step> Steps{};
+  std::vector<Feed> Feeds{};
+  bool Unprivileged = false;
+  std::map<std::string, unsigned> Modes{};  // permission bits that must hold afterwards
+  bool CloseStdin = false;
+  bool CloseStdout = false;
+  bool WithTerminal = true;
+};
+
+RunResult RunCase(const HostileCase& c) {
+  SCOPED_TRACE(c.What);
+  RunPlan plan;
+  plan.Args = c.Args;
+  plan.Files = c.Laid;
+  plan.Steps = c.Steps;
+  plan.Feeds = c.Feeds;
+  plan.Unprivileged = c.Unprivileged;
+  plan.CloseStdin = c.CloseStdin;
+  plan.CloseStdout = c.CloseStdout;
+  plan.WithTerminal = c.WithTerminal;
+  Expected expected;
+  expected.Exit = c.Exit;
+  expected.Report = c.Report;
+  expected.Console = c.Console;
+  expected.Files = c.After;
+  RunResult result = RunBimixD(plan);
+  CheckRun(result, expected);
+  for (const auto& [name, mode] : c.Modes) EXPECT_EQ(result.Modes[name], mode) << name << "\n" << Describe(result);
+  return result;
+}
+
+void RunCases(const std::vector<HostileCase>& cases) {
+  for (const HostileCase& c : cases) RunCase(c);
+}
+
+const std::string& First() {
+  static const std::string bytes = Fixture("pair_first.txt");
+  return bytes;
+}
+const std::string& Second() {
+  static const std::string bytes = Fixture("pair_second.txt");
+  return bytes;
+}
+const std::string& Total() {
+  static const std::string bytes = Fixture("pair_total.txt");
+  return bytes;
+}
+
+// The first three elements of pair_first.txt: too few for two variables.
+const std::string Short = "0.02 9.5277656204120\r\n.0849820561744\r\n";
+
+const std::vector<std::string> Four = {"2", "a.txt", "b.txt", "out.txt"};
+const std::vector<std::string> FourAndYes = {"2", "a.txt", "b.txt", "out.txt", "y"};
+
+// Blocks C and D as a run of an ordinary user shows them.
+std::string UserBlockC(const std::string& name) { return BlockC(name, UnprivilegedProgramPath()); }
+std::string UserBlockD(const std::string& name) { return BlockD(name, UnprivilegedProgramPath()); }
+
+std::function<void(const std::string&)> Remove(const std::string& path) {
+  return [path](const std::string& runDir) { ASSERT_EQ(unlink((runDir + "/" + path).c_str()), 0) << path; };
+}
+
+TEST(HostileInput, InputThatAnOrdinaryUserCannotReadDoesNotExist) {
+  RunCases({
+      {.What = "first input of mode 000",
+       .Args = Four,
+       .Laid = {RegularFile("a.txt", First(), 0), RegularFile("b.txt", Second()), RegularFile("out.txt", OldOutput)},
+       .After = {{"a.txt", First()}, {"b.txt", Second()}, {"out.txt", OldOutput}},
+       .Console = UserBlockC("a.txt"),
+       .Unprivileged = true},
+      {.What = "second input of mode 200 (write only)",
+       .Args = Four,
+       .Laid = {RegularFile("a.txt", First()), RegularFile("b.txt", Second(), 0200), RegularFile("out.txt", OldOutput)},
+       .After = {{"a.txt", First()}, {"b.txt", Second()}, {"out.txt", OldOutput}},
+       .Console = UserBlockC("b.txt"),
+       .Unprivileged = true},
+      {.What = "a folder on the way that cannot be searched",
+       .Args = {"2", "a.txt", "locked/b.txt", "out.txt"},
+       .Laid = {RegularFile("a.txt", First()), RegularFile("locked/b.txt", Second()), Folder("locked", 0600),
+                RegularFile("out.txt", OldOutput)},
+       .After = {{"a.txt", First()}, {"locked/b.txt", Second()}, {"out.txt", OldOutput}},
+       .Console = UserBlockC("locked/b.txt"),
+       .Unprivileged = true},
+  });
+}
+
+// The names are tested before the dialogue goes on, the files opened only
+// after it: what happens to a file while the program waits is met at the open.
+TEST(HostileInput, InputThatChangesAfterItsTestStopsTheRunAtTheOpen) {
+  RunCases({
+      {.What = "the first input removed while the output name is asked",
+       .Args = {"2", "a.txt", "b.txt"},
+       .Laid = {RegularFile("a.txt", First()), RegularFile("b.txt", Second()), RegularFile("out.txt", OldOutput)},
+       .After = {{"b.txt", Second()}, {"out.txt", OldOutput}},
+       .Console = OutputPrompt + "new.txt\n",
+       .Exit = ENOENT,
+       .Report = ENOENT,
+       .Steps = {Expect(OutputPrompt), Act(Remove("a.txt")), Type("new.txt\r")}},
+      {.What = "the second input removed at the overwrite question",
+       .Args = Four,
+       .Laid = {RegularFile("a.txt", First()), RegularFile("b.txt", Second()), RegularFile("out.txt", OldOutput)},
+       .After = {{"a.txt", First()}, {"out.txt", OldOutput}},
+       .Console = BlockD("out.txt") + "\n",
+       .Exit = ENOENT,
+       .Report = ENOENT,
+       .Steps = {Expect("(Y/N) "), Act(Remove("b.txt")), Type("y")}},
+      // A folder opens for reading; its first read fails.
+      {.What = "the first input replaced by a folder",
+       .Args = Four,
+       .Laid = {RegularFile("a.txt", First()), RegularFile("b.txt", Second()), RegularFile("out.txt", OldOutput)},
+       .After = {{"b.txt", Second()}, {"out.txt", OldOutput}},
+       .Console = BlockD("out.txt") + "\n",
+       .Exit = EISDIR,
+       .Report = EISDIR,
+       .Steps = {Expect("(Y/N) "), Act([](const std::string& runDir) {
+                   std::filesystem::remove(runDir + "/a.txt");
+                   std::filesystem::create_directory(runDir + "/a.txt");
+                 }),
+                 Type("y")}},
+      {.What = "the first input's permissions taken away",
+       .Args = Four,
+       .Laid = {RegularFile("a.txt", First()), RegularFile("b.txt", Second()), RegularFile("out.txt", OldOutput)},
+       .After = {{"a.txt", First()}, {"b.txt", Second()}, {"out.txt", OldOutput}},
+       .Console = UserBlockD("out.txt") + "\n",
+       .Exit = EACCES,
+       .Report = EACCES,
+       .Steps = {Expect("(Y/N) "),
+                 Act([](const std::string& runDir) { ASSERT_EQ(chmod((runDir + "/a.txt").c_str(), 0), 0); }),
+                 Type("y")},
+       .Unprivileged = true,
+       .Modes = {{"a.txt", 0u}}},
+  });
+}
+
+TEST(HostileInput, FifoIsWaitedForAndReadLikeAFile) {
+  RunCases({
+      {.What = "the first input a FIFO",
+       .Args = FourAndYes,
+       .Laid = {Fifo("a.txt"), RegularFile("b.txt", Second()), RegularFile("out.txt", OldOutput)},
+       .After = {{"b.txt", Second()}, {"out.txt", Total()}},
+       .Console = BlockD("out.txt") + Accepted(),
+       .Feeds = {{.Path = "a.txt", .Bytes = First()}}},
+      {.What = "both inputs FIFOs, the first one short",
+       .Args = FourAndYes,
+       .Laid = {Fifo("a.txt"), Fifo("b.txt"), RegularFile("out.txt", OldOutput)},
+       .After = {{"out.txt", OldOutput}},
+       .Console = BlockD("out.txt") + "\n" + NotEnough("a.txt"),
+       .Feeds = {{.Path = "a.txt", .Bytes = Short}, {.Path = "b.txt", .Bytes = Second()}}},
+  });
+}
+
+// Whatever follows the sample size is never read: the reader takes its input
+// in blocks of 4 kB, and a sample as short as this one lies in the first.
+constexpr long long HundredMegabytes = 100LL << 20;
+
+TEST(HostileInput, FifoOfferingAHundredMegabytesAfterTheSampleGivesOnlyItsFirstBlock) {
+  RunResult fed = RunCase({.What = "a FIFO that offers 100 MB after the sample",
+                           .Args = FourAndYes,
+                           .Laid = {Fifo("a.txt"), RegularFile("b.txt", Second()), RegularFile("out.txt", OldOutput)},
+                           .After = {{"b.txt", Second()}, {"out.txt", Total()}},
+                           .Console = BlockD("out.txt") + Accepted(),
+                           .Feeds = {{.Path = "a.txt", .Bytes = First(), .Filler = HundredMegabytes}}});
+  // The program's first read finds a full page, the sample and the start of
+  // the filler; the FIFO holds one more page besides what it took.
+  EXPECT_GE(fed.Fed["a.txt"], 4096);
+  EXPECT_LE(fed.Fed["a.txt"], 3 * 4096);
+}
+
+// The program's reads in all, with a file of the sample and 100 MB as the
+// first input, against the same run with the sample alone: one block more.
+TEST(HostileInput, FileOfTheSampleAndAHundredMegabytesIsReadForOneBlockOnly) {
+  auto run = [](const RunEntry& first) {
+    RunPlan plan;
+    plan.Args = {"2", "a.txt", "b.txt", "t.txt"};
+    plan.Files = {first, RegularFile("b.txt", Second())};
+    plan.WithTerminal = false;
+    return RunBimixD(plan);
+  };
+  RunResult alone = run(RegularFile("a.txt", First()));
+  if (alone.ReadChars < 0) GTEST_SKIP() << "the system does not show an ended program's reads to this user";
+  RunResult large = run(LargeFile("a.txt", First(), HundredMegabytes));
+  Expected expected;
+  expected.Console = Finished;
+  expected.Files = {{"b.txt", Second()}, {"t.txt", Total()}};
+  expected.LargeFiles = {{"a.txt", (long long)First().size() + HundredMegabytes}};
+  CheckRun(large, expected);
+  EXPECT_GE(large.ReadChars, alone.ReadChars);
+  EXPECT_LE(large.ReadChars - alone.ReadChars, 4096 - (long long)First().size());
+}
+
+// NUL and every other byte up to 32 but CR and Ctrl-Z is a separator, every
+// byte from 33 on belongs to a number: garbage stops the run where its first
+// token is read (106), unless a CR pair or a Ctrl-Z ends the data first.
+TEST(HostileInput, NulBytesAndBinaryGarbageFollowTheByteRules) {
+  std::string nulSeparated = First();
+  for (char& c : nulSeparated)
+    if (c == ' ' || c == '\r' || c == '\n') c = '\0';
+  const std::string garbage = Fixture("garbage.bin");
+  struct {
+    const char* What;
+    std::string First;
+    std::string Second;
+    int Report;           // 0: the "Not enough elements" report
+    bool Whole = false;   // the files are read in full
+    bool SecondShort = false;
+  } const cases[] = {
+      {"a file of NUL bytes", std::string(10000, '\0'), Second(), 0},
+      {"NUL bytes as the only separators", nulSeparated, Second(), 0, true},
+      // garbage.bin begins with the number bytes 0xA5 'M' 0xCA, ended by the
+      // separator 0x18: not a number.
+      {"binary garbage", garbage, Second(), 106},
+      {"binary garbage as the second input", First(), garbage, 106},
+      {"a number, then garbage", "7\x00\xff\xfe\x80"s, Second(), 106},
+      {"control bytes, then Ctrl-Z before any number byte", "\x01\x02\x1a\xff\xfe"s, Second(), 0},
+      // The element check takes one line end; a CR right after it ends the data.
+      {"CR LF CR, then garbage", "\r\n\r\xff\xfe"s, Second(), 0},
+      {"garbage in the second input behind its short data", First(), "1 2\r\n\r\n\xde\xad"s, 0, false, true},
+  };
+  for (const auto& c : cases) {
+    std::string console = BlockD("out.txt") + "\n";
+    if (c.Whole)
+      console += Finished;
+    else if (c.Report == 0)
+      console += NotEnough(c.SecondShort ? "b.txt" : "a.txt");
+    RunCase({.What = c.What,
+             .Args = FourAndYes,
+             .Laid = {RegularFile("a.txt", c.First), RegularFile("b.txt", c.Second), RegularFile("out.txt", OldOutput)},
+             .After = {{"a.txt", c.First}, {"b.txt", c.Second}, {"out.txt", c.Whole ? Total() : OldOutput}},
+             .Console = console,
+             .Exit = c.Report,
+             .Report = c.Report});
+  }
+}
+
+// Names are used whole and shown whole, whatever bytes they hold and however
+// long they are.
+TEST(HostileNames, AreUsedAndShownWhole) {
+  // 300 characters: two folders of 99 and a file of 100.
+  const std::string longPath = std::string(99, 'd') + "/" + std::string(99, 'e') + "/" + std::string(98, 'f') + ".t";
+  ASSERT_EQ(longPath.size(), 300u);
+  const std::string longName(300, 'n');  // longer than one name may be (255 bytes)
+  RunCases({
+      {.What = "blanks inside, before and after",
+       .Args = {"2", " my first .txt ", "b.txt", "the total.txt"},
+       .Laid = {RegularFile(" my first .txt ", First()), RegularFile("b.txt", Second())},
+       .After = {{" my first .txt ", First()}, {"b.txt", Second()}, {"the total.txt", Total()}},
+       .Console = Finished},
+      {.What = "blanks in a short input's report",
+       .Args = {"2", " my first .txt ", "b.txt", "the total.txt"},
+       .Laid = {RegularFile(" my first .txt ", Short), RegularFile("b.txt", Second())},
+       .After = {{" my first .txt ", Short}, {"b.txt", Second()}},
+       .Console = NotEnough(" my first .txt ")},
+      {.What = "bytes that are not UTF-8, the output replaced",
+       .Args = {"2", "\xff\xfe.txt", "b.txt", "out\xe9.txt", "y"},
+       .Laid = {RegularFile("\xff\xfe.txt", First()), RegularFile("b.txt", Second()),
+                RegularFile("out\xe9.txt", OldOutput)},
+       .After = {{"\xff\xfe.txt", First()}, {"b.txt", Second()}, {"out\xe9.txt", Total()}},
+       .Console = BlockD("out\xe9.txt") + Accepted()},
+      {.What = "bytes that are not UTF-8 in a missing input",
+       .Args = {"2", "a.txt", "\xc3(\x80.txt", "out.txt"},
+       .Laid = {RegularFile("a.txt", First())},
+       .After = {{"a.txt", First()}},
+       .Console = BlockC("\xc3(\x80.txt")},
+      {.What = "bytes that are not UTF-8 in a short input",
+       .Args = {"2", "a.txt", "\x80\xbf.txt", "out.txt"},
+       .Laid = {RegularFile("a.txt", First()), RegularFile("\x80\xbf.txt", Short)},
+       .After = {{"a.txt", First()}, {"\x80\xbf.txt", Short}},
+       .Console = NotEnough("\x80\xbf.txt")},
+      {.What = "a path of 300 characters as a short input",
+       .Args = {"2", longPath, "b.txt", "out.txt"},
+       .Laid = {RegularFile(longPath, Short), RegularFile("b.txt", Second())},
+       .After = {{longPath, Short}, {"b.txt", Second()}},
+       .Console = NotEnough(longPath)},
+      {.What = "a path of 300 characters as the output, replaced",
+       .Args = {"2", "a.txt", "b.txt", longPath, "y"},
+       .Laid = {RegularFile("a.txt", First()), RegularFile("b.txt", Second()), RegularFile(longPath, OldOutput)},
+       .After = {{"a.txt", First()}, {"b.txt", Second()}, {longPath, Total()}},
+       .Console = BlockD(longPath) + Accepted()},
+      // A name that the file system refuses (ENAMETOOLONG) opens nothing: no
+      // input, and an output that cannot be created.
+      {.What = "a single name of 300 characters as an input",
+       .Args = {"2", "a.txt", longName, "out.txt"},
+       .Laid = {RegularFile("a.txt", First())},
+       .After = {{"a.txt", First()}},
+       .Console = BlockC(longName)},
+      {.What = "a single name of 300 characters as the output",
+       .Args = {"2", "a.txt", "b.txt", longName},
+       .Laid = {RegularFile("a.txt", First()), RegularFile("b.txt", Second())},
+       .After = {{"a.txt", First()}, {"b.txt", Second()}},
+       .Exit = ENAMETOOLONG,
+       .Report = ENAMETOOLONG},
+  });
+}
+
+// For an ordinary user.  The question is asked only about an output that
+// can be read; whether it can be written is found when it is created.
+TEST(HostileOutput, FolderOrFileThatRefusesWritingStopsWith13OrIsWrittenInPlace) {
+  const std::vector<RunEntry> pair = {RegularFile("a.txt", First()), RegularFile("b.txt", Second())};
+  auto laid = [&](std::vector<RunEntry> more) {
+    std::vector<RunEntry> entries = pair;
+    entries.insert(entries.end(), more.begin(), more.end());
+    return entries;
+  };
+  auto after = [&](std::map<std::string, std::string> more) {
+    more["a.txt"] = First();
+    more["b.txt"] = Second();
+    return more;
+  };
+  RunCases({
+      {.What = "a new file in a read-only folder",
+       .Args = {"2", "a.txt", "b.txt", "ro/new.txt"},
+       .Laid = laid({Folder("ro", 0555)}),
+       .After = after({}),
+       .Exit = EACCES,
+       .Report = EACCES,
+       .Unprivileged = true},
+      // No temporary file can be made beside it: the file is written in place.
+      {.What = "a writable file in a read-only folder",
+       .Args = {"2", "a.txt", "b.txt", "ro/out.txt", "y"},
+       .Laid = laid({RegularFile("ro/out.txt", OldOutput, 0640), Folder("ro", 0555)}),
+       .After = after({{"ro/out.txt", Total()}}),
+       .Console = UserBlockD("ro/out.txt") + Accepted(),
+       .Unprivileged = true,
+       .Modes = {{"ro/out.txt", 0640u}}},
+      {.What = "a read-only file",
+       .Args = {"2", "a.txt", "b.txt", "out.txt", "y"},
+       .Laid = laid({RegularFile("out.txt", OldOutput, 0444)}),
+       .After = after({{"out.txt", OldOutput}}),
+       .Console = UserBlockD("out.txt") + "\n",
+       .Exit = EACCES,
+       .Report = EACCES,
+       .Unprivileged = true,
+       .Modes = {{"out.txt", 0444u}}},
+      {.What = "a read-only file in a read-only folder",
+       .Args = {"2", "a.txt", "b.txt", "ro/out.txt", "y"},
+       .Laid = laid({RegularFile("ro/out.txt", OldOutput, 0444), Folder("ro", 0555)}),
+       .After = after({{"ro/out.txt", OldOutput}}),
+       .Console = UserBlockD("ro/out.txt") + "\n",
+       .Exit = EACCES,
+       .Report = EACCES,
+       .Unprivileged = true,
+       .Modes = {{"ro/out.txt", 0444u}}},
+      // It cannot be read, so it does not exist for the question.
+      {.What = "a file of mode 000",
+       .Args = {"2", "a.txt", "b.txt", "out.txt", "y"},
+       .Laid = laid({RegularFile("out.txt", OldOutput, 0)}),
+       .After = after({{"out.txt", OldOutput}}),
+       .Exit = EACCES,
+       .Report = EACCES,
+       .Unprivileged = true,
+       .Modes = {{"out.txt", 0u}}},
+      {.What = "a write-only file is replaced without a question",
+       .Args = {"2", "a.txt", "b.txt", "out.txt", "n"},
+       .Laid = laid({RegularFile("out.txt", OldOutput, 0200)}),
+       .After = after({{"out.txt", Total()}}),
+       .Console = Finished,
+       .Unprivileged = true,
+       .Modes = {{"out.txt", 0200u}}},
+  });
+}
+
+// A closed standard output (BimixD ... >&-) only loses the stop report;
+// the empty output name then finds no standard output to write (EBADF), and
+// the empty input name no standard input.
+TEST(HostileStreams, ClosedStandardStreamsNeitherHangNorCrash) {
+  const std::vector<RunEntry> laid = {RegularFile("a.txt", First()), RegularFile("b.txt", "5 1,5 2 2 0 1 1 0 9"),
+                                      RegularFile("out.txt", OldOutput)};
+  const std::map<std::string, std::string> after = {
+      {"a.txt", First()}, {"b.txt", "5 1,5 2 2 0 1 1 0 9"}, {"out.txt", OldOutput}};
+  auto malformed = [&](const char* what, bool terminal) {
+    return HostileCase{.What = what,
+                       .Args = FourAndYes,
+                       .Laid = laid,
+                       .After = after,
+                       .Console = BlockD("out.txt") + "\n",
+                       .Exit = 106,
+                       .CloseStdout = true,
+                       .WithTerminal = terminal};
+  };
+  RunCases({
+      malformed("standard output closed, a malformed number", true),
+      malformed("standard output closed and no terminal, a malformed number", false),
+      {.What = "standard output closed, the empty output name",
+       .Args = {"2", "a.txt", "a.txt", "", "y"},
+       .Laid = laid,
+       .After = after,
+       .Console = BlockD("") + "\n",
+       .Exit = EBADF,
+       .CloseStdout = true},
+      {.What = "standard input closed, the empty input name",
+       .Args = {"2", "", "a.txt", "out.txt", "y"},
+       .Laid = laid,
+       .After = after,
+       .Console = BlockD("out.txt") + "\n",
+       .Exit = EBADF,
+       .Report = EBADF,
+       .CloseStdin = true},
+  });
+}
+
+}  // namespace
