@@ -7,10 +7,13 @@
 // and after a round trip through a further run.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -117,14 +120,26 @@ TEST(TotalsFile, FullDeviceStopsWith101) {
 struct StopCase {
   const char* What;
   std::vector<std::string> Args;
-  std::map<std::string, std::string> Inputs;
-  int Number;
+  std::map<std::string, std::string> Inputs;  // laid besides out.txt, and found again afterwards
+  int Number;  // the run-time stop's number and exit code; 0: a stop without a report
   long FileSizeLimit = -1;
+  std::optional<std::string> Console = {};  // default: the question and the line end after its answer
+  int Exit = 0;    // without a report: the exit code
+  int Signal = 0;  // the signal that ends the run instead
+  std::vector<Step> Steps = {};
+  std::vector<RunEntry> More = {};  // laid besides the inputs, not found afterwards
+  bool Unprivileged = false;
+  unsigned Mode = 0640;  // of out.txt
 };
 
+// out.txt exists, with its own mode, before every one of these runs, and is
+// byte-identical afterwards with the same mode; nothing else is left behind.
+// (Signals during a read: signals_test.cpp; a full file system: below.)
 TEST(TotalsFile, EveryStopLeavesTheOldFileAndNoStrayFile) {
   const std::string wideFirst = Fixture("wide_first.txt");
   const std::string wideSecond = Fixture("wide_second.txt");
+  const std::map<std::string, std::string> pair = PairFiles();
+  const std::string question = BlockD("out.txt");
   const std::vector<StopCase> cases = {
       {"malformed number", {"1", "a.txt", "b.txt", "out.txt", "y"}, {{"a.txt", "5 2 1 1,0"}, {"b.txt", "5 2 1 9"}}, 106},
       {"number too large to store", {"1", "a.txt", "b.txt", "out.txt", "y"},
@@ -136,24 +151,77 @@ TEST(TotalsFile, EveryStopLeavesTheOldFileAndNoStrayFile) {
       // The limit on file sizes makes the third write of the temporary file fail (EFBIG).
       {"a write of the temporary file fails", {"50", "a.txt", "b.txt", "out.txt", "y"},
        {{"a.txt", wideFirst}, {"b.txt", wideSecond}}, EFBIG, 3 * 4096 + 100},
+      {.What = "count not a number", .Args = {"2x", "a.txt", "b.txt", "out.txt", "y"}, .Inputs = pair, .Number = 0,
+       .Console = BlockA("2x", 2)},
+      {.What = "count too large", .Args = {"51", "a.txt", "b.txt", "out.txt", "y"}, .Inputs = pair, .Number = 0,
+       .Console = BlockB(51)},
+      {.What = "input missing", .Args = {"2", "a.txt", "none.txt", "out.txt", "y"}, .Inputs = pair, .Number = 0,
+       .Console = BlockC("none.txt")},
+      {.What = "overwrite refused", .Args = {"2", "a.txt", "b.txt", "out.txt", "n"}, .Inputs = pair, .Number = 0,
+       .Console = question + Refused()},
+      {.What = "not enough elements", .Args = {"2", "a.txt", "b.txt", "out.txt", "y"},
+       .Inputs = {{"a.txt", "1 2 3"}, {"b.txt", Fixture("pair_second.txt")}}, .Number = 0,
+       .Console = question + "\n" + NotEnough("a.txt")},
+      {.What = "input removed after its test", .Args = {"2", "a.txt", "b.txt", "out.txt"},
+       .Inputs = {{"b.txt", Fixture("pair_second.txt")}}, .Number = ENOENT,
+       .Steps = {Expect("(Y/N) "), Act([](const std::string& runDir) { std::remove((runDir + "/a.txt").c_str()); }),
+                 Type("y")},
+       .More = {RegularFile("a.txt", Fixture("pair_first.txt"))}},
+      {.What = "out.txt read-only for an ordinary user", .Args = {"2", "a.txt", "b.txt", "out.txt", "y"},
+       .Inputs = pair, .Number = EACCES, .Console = BlockD("out.txt", UnprivilegedProgramPath()) + "\n",
+       .Unprivileged = true, .Mode = 0440},
+      {.What = "Ctrl-C at the question", .Args = {"2", "a.txt", "b.txt", "out.txt"}, .Inputs = pair, .Number = 0,
+       .Console = question + "^C\n", .Exit = 255, .Steps = {Expect("(Y/N) "), Type("\x03")}},
+      {.What = "a break while the input is waited for", .Args = {"2", "a.txt", "b.txt", "out.txt", "y"},
+       .Inputs = {{"b.txt", Fixture("pair_second.txt")}}, .Number = 0, .Console = question + "\n^C\n", .Exit = 255,
+       .Steps = {AwaitOpen(), Kill(SIGINT)}, .More = {Fifo("a.txt")}},
+      {.What = "SIGTERM at the question", .Args = {"2", "a.txt", "b.txt", "out.txt"}, .Inputs = pair, .Number = 0,
+       .Console = question, .Signal = SIGTERM, .Steps = {Expect("(Y/N) "), SendSignal(SIGTERM)}},
   };
   for (const StopCase& c : cases) {
     SCOPED_TRACE(c.What);
     RunPlan plan;
     plan.Args = c.Args;
     plan.Files = Lay(c.Inputs);
-    plan.Files.push_back(RegularFile("out.txt", OldOutput, 0640));
+    plan.Files.insert(plan.Files.end(), c.More.begin(), c.More.end());
+    plan.Files.push_back(RegularFile("out.txt", OldOutput, c.Mode));
     plan.FileSizeLimit = c.FileSizeLimit;
+    plan.Steps = c.Steps;
+    plan.Unprivileged = c.Unprivileged;
     Expected expected;
-    expected.Exit = c.Number;
+    expected.Exit = c.Number != 0 ? c.Number : c.Exit;
     expected.Report = c.Number;
-    expected.Console = BlockD("out.txt") + "\n";
+    expected.Signal = c.Signal;
+    expected.Console = c.Console.value_or(question + "\n");
     expected.Files = c.Inputs;
     expected.Files["out.txt"] = OldOutput;
     RunResult result = RunBimixD(plan);
     CheckRun(result, expected);
-    EXPECT_EQ(result.Modes["out.txt"], 0640u);
+    EXPECT_EQ(result.Modes["out.txt"], c.Mode);
   }
+}
+
+// A file system that fills up while the temporary file is written: 16 kB,
+// of which out.txt takes a page, so the fourth block of the totals of 50
+// variables finds no room.
+TEST(TotalsFile, FullFileSystemWhileReplacingStopsWith101AndLeavesTheOldFile) {
+  RunPlan plan;
+  plan.Args = {"50", "a.txt", "b.txt", "small/out.txt", "y"};
+  plan.SmallFolder = "small";
+  plan.SmallFolderBytes = 16384;
+  plan.Files = {RegularFile("a.txt", Fixture("wide_first.txt")), RegularFile("b.txt", Fixture("wide_second.txt")),
+                RegularFile("small/out.txt", OldOutput, 0640)};
+  RunResult result = RunBimixD(plan);
+  if (result.Failure.rfind(NoSmallFileSystem, 0) == 0) GTEST_SKIP() << result.Failure;
+  Expected expected;
+  expected.Exit = 101;
+  expected.Report = 101;
+  expected.Console = BlockD("small/out.txt") + "\n";
+  expected.Files = {{"a.txt", Fixture("wide_first.txt")},
+                    {"b.txt", Fixture("wide_second.txt")},
+                    {"small/out.txt", OldOutput}};
+  CheckRun(result, expected);
+  EXPECT_EQ(result.Modes["small/out.txt"], 0640u);
 }
 
 TEST(TotalsFile, OutputThatCannotBeCreatedStopsWithTheSystemErrorNumber) {
