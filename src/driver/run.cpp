@@ -52,7 +52,10 @@ char TypedNames[3][MaxLineBytes + 1];
 
 void StartRunTime(const Deliverable& deliverable) {
   SecureStandardStreams();
-  signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write, with its own stop
+  // A closed pipe and a file-size limit are failed writes with their own stop
+  // (EPIPE, EFBIG), which removes an unfinished temporary file.
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
   InstallBreakSignal();
   InstallFatalSignalHandlers();
   if (deliverable.ShowStopReport != nullptr) SetStopReporter(deliverable.ShowStopReport);

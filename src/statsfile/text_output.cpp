@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "runtime/break_signal.h"
 #include "runtime/fatal_signals.h"
 #include "runtime/int_text.h"
 #include "runtime/standard_streams.h"
@@ -32,6 +33,9 @@ void RemovePendingTemporary() {
 
 bool CleanupRegistered = false;
 
+// Fail's number for a break: the run ends as a break, not with a report.
+constexpr int BreakStop = -1;
+
 // Ends the run with number, removing an unfinished temporary file first.
 [[noreturn]] void Fail(TextOutput& file, int number) {
   if (file.Replacing) {
@@ -40,6 +44,7 @@ bool CleanupRegistered = false;
     Sys.Unlink(file.TemporaryPath);
     PendingTemporary = nullptr;
   }
+  if (number == BreakStop) ActOnBreak();
   RunStop(number);
 }
 
@@ -121,10 +126,18 @@ int OpenTemporary(TextOutput& file) {
   return -1;
 }
 
+// A FIFO's opening waits for a reader and a write to it may wait too: a break
+// given meanwhile ends the run as a break.
 void OpenDirectly(TextOutput& file, const char* name) {
   file.Replacing = false;
-  int fd = Sys.Open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) RunStop(errno);
+  int fd;
+  do {
+    fd = Sys.Open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR && !BreakPending());
+  if (fd < 0) {
+    if (errno == EINTR) ActOnBreak();
+    RunStop(errno);
+  }
   file.Fd = fd;
 }
 
@@ -132,7 +145,10 @@ void FlushBlock(TextOutput& file) {
   size_t done = 0;
   while (done < file.Used) {
     ssize_t n = Sys.Write(file.Fd, file.Block + done, file.Used - done);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      if (BreakPending()) Fail(file, BreakStop);
+      continue;
+    }
     if (n < 0) Fail(file, WriteErrorNumber(errno));
     if (n == 0) Fail(file, DiskWriteError);
     done += size_t(n);

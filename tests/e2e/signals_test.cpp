@@ -53,10 +53,9 @@ TEST(SignalsWhileReading, EndTheRunAndLeaveTerminalAndOutputAsTheyWere) {
   }
 }
 
-// Fault: the output's open is interrupted by the break signal while a FIFO
-// named as the output waits for its reader.  Expected: the break, as for an
-// input FIFO; actual: "Runtime error 004" (EINTR) and exit code 4.
-TEST(SignalsWhileWriting, DISABLED_BreakWhileTheOutputFifoWaitsForAReader) {
+// The break signal while a FIFO named as the output waits for its reader
+// ends the run as a break, as for an input FIFO.
+TEST(SignalsWhileWriting, BreakWhileTheOutputFifoWaitsForAReader) {
   RunPlan plan;
   plan.Args = {"2", "a.txt", "b.txt", "out.fifo", "y"};
   plan.Files = {RegularFile("a.txt", Fixture("pair_first.txt")), RegularFile("b.txt", Fixture("pair_second.txt")),
@@ -69,12 +68,10 @@ TEST(SignalsWhileWriting, DISABLED_BreakWhileTheOutputFifoWaitsForAReader) {
   CheckRun(RunBimixD(plan), expected);
 }
 
-// Fault: SIGXFSZ keeps its default action, so a write of the temporary file
-// past the limit on file sizes kills the program before it can remove that
-// file.  Expected: the failed write's stop (EFBIG) and no stray file, as when
-// the signal is ignored (totals_test.cpp); actual: the program ends by
-// SIGXFSZ and ".out.txt.bimix-<pid>-0" of 12288 bytes stays in the folder.
-TEST(SignalsWhileWriting, DISABLED_FileSizeLimitLeavesNoTemporaryFile) {
+// With SIGXFSZ at its default action where the run starts, a write of the
+// temporary file past the limit on file sizes is still the failed write's
+// stop (EFBIG), with the temporary file removed and the earlier file kept.
+TEST(SignalsWhileWriting, FileSizeLimitLeavesNoTemporaryFile) {
   RunPlan plan;
   plan.Args = {"50", "a.txt", "b.txt", "out.txt", "y"};
   plan.Files = {RegularFile("a.txt", Fixture("wide_first.txt")), RegularFile("b.txt", Fixture("wide_second.txt")),
