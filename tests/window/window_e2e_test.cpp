@@ -111,10 +111,14 @@ class WindowRunTest : public ::testing::Test {
   void TearDown() override {
     for (Program& program : Programs) KillProgram(program);
     StopXServer(Server);
-    RunTool({"rm", "-rf", Folder});
+    if (HasFailure())
+      printf("the run folder is kept: %s\n", Folder.c_str());
+    else
+      RunTool({"rm", "-rf", Folder});
   }
 
   void StartServer() {
+    Server.LogPath = Folder + "/xvfb.log";
     std::string reason;
     ASSERT_TRUE(StartXServer(Server, reason)) << reason;
   }
@@ -130,11 +134,21 @@ class WindowRunTest : public ::testing::Test {
 
   std::string Produced(const std::string& name) { return ReadFile(Folder + "/" + name); }
 
-  // The one window with this title.
+  // The one window with this title; empty (with the reason told) when there
+  // is none.
   std::string TheWindow(const std::string& title) {
     std::vector<std::string> windows = FindWindows(ExactTitle(title), 15);
-    EXPECT_EQ(windows.size(), 1u) << "windows titled " << title;
-    return windows.empty() ? "0" : windows[0];
+    if (windows.size() == 1) return windows[0];
+    std::string programs;
+    for (Program& program : Programs) {
+      const int code = WaitForExit(program, 0);
+      programs += code < 0 ? " running" : " ended with " + std::to_string(code);
+    }
+    ADD_FAILURE() << windows.size() << " windows titled " << title << "; programs:" << programs
+                  << "; standard error: " << Produced("stderr.txt") << "; the X server on " << Server.Display
+                  << " said:\n"
+                  << Produced("xvfb.log");
+    return "";
   }
 
   std::string Folder;
@@ -204,6 +218,7 @@ TEST_F(WindowOnDesktopTest, ACountOf50StopsWithTheMessageUnderTheInactiveTitle) 
   StartServer();
   Program& program = Start({"50"});
   const std::string window = TheWindow(InactiveTitle);
+  ASSERT_FALSE(window.empty());
   ExpectShown(window,
               "\nError: Number of items may not exceed 49!\n"
               "       Number of items specified: 50\n"
@@ -219,6 +234,7 @@ TEST_F(WindowOnDesktopTest, AWindowSmallerThanTheGridScrollsByKeys) {
   StartServer();
   Program& program = Start({"50"});
   const std::string window = TheWindow(InactiveTitle);
+  ASSERT_FALSE(window.empty());
   const std::string message =
       "\nError: Number of items may not exceed 49!\n"
       "       Number of items specified: 50\n"
@@ -265,8 +281,10 @@ TEST_F(WindowOnDesktopTest, TypedParametersAndAKeyAtTheOverwriteQuestion) {
   Place("large-1.txt", "\xC3\xA4-1.txt");  // typed as Latin-1, found in UTF-8
   Place("large-2.txt", "b.txt");
   WriteFile(Folder + "/out.txt", "previous totals\r\n");
+  ASSERT_TRUE(AddKeysym("adiaeresis"));
   Program& program = Start({});
   const std::string window = TheWindow(ActiveTitle);
+  ASSERT_FALSE(window.empty());
   FocusWindow(window);
   ExpectShown(window, CountPrompt + "_");
 
@@ -303,6 +321,7 @@ TEST_F(WindowOnDesktopTest, ABreakKeyAtAPromptEndsWith255AfterTheInactiveState) 
     SCOPED_TRACE(keys);
     Program& program = Start({"2"});
     const std::string window = TheWindow(ActiveTitle);
+    ASSERT_FALSE(window.empty());
     FocusWindow(window);
     ExpectShown(window, FirstPrompt + "_");
     PressKeys(keys);
@@ -318,6 +337,7 @@ TEST_F(WindowOnDesktopTest, ClosingTheWindowAtAPromptEndsWith255AtOnce) {
   StartServer();
   Program& program = Start({"2"});
   const std::string window = TheWindow(ActiveTitle);
+  ASSERT_FALSE(window.empty());
   FocusWindow(window);
   ExpectShown(window, FirstPrompt + "_");
   SendCloseCommand(SEND_CLOSE_PATH, window);

@@ -59,9 +59,10 @@ Display* OpenTestDisplay() {
   return display;
 }
 
-}  // namespace
-
-bool StartXServer(XServer& server, std::string& reason) {
+// One attempt: Xvfb picks a free display number and reports it on a pipe.
+// It keeps running as it is when its last client leaves (-noreset): a server
+// that resets refuses the connections that arrive meanwhile.
+bool LaunchXvfb(XServer& server, std::string& reason) {
   int fds[2];
   if (pipe(fds) != 0) {
     reason = "pipe failed";
@@ -71,10 +72,11 @@ bool StartXServer(XServer& server, std::string& reason) {
   if (pid == 0) {
     close(fds[0]);
     int null = open("/dev/null", O_RDWR);
+    int log = open(server.LogPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     dup2(null, STDIN_FILENO);
     dup2(null, STDOUT_FILENO);
-    dup2(null, STDERR_FILENO);
-    Exec({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    dup2(log >= 0 ? log : null, STDERR_FILENO);
+    Exec({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"});
   }
   close(fds[1]);
   std::string number;
@@ -88,16 +90,45 @@ bool StartXServer(XServer& server, std::string& reason) {
     number += c;
   }
   close(fds[0]);
+  server.Pid = pid;
   if (number.empty()) {
     reason = "Xvfb did not report its display";
-    kill(pid, SIGTERM);
-    WaitForChild(pid, 5);
     return false;
   }
-  server.Pid = pid;
   server.Display = ":" + number;
-  setenv("DISPLAY", server.Display.c_str(), 1);
   return true;
+}
+
+// A client can connect, before the server gives up.
+bool ServerAnswers(XServer& server) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    int status;
+    if (waitpid(server.Pid, &status, WNOHANG) == server.Pid) {
+      server.Pid = -1;
+      return false;
+    }
+    Display* display = XOpenDisplay(server.Display.c_str());
+    if (display != nullptr) {
+      XCloseDisplay(display);
+      return true;
+    }
+    Pause(0.1);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool StartXServer(XServer& server, std::string& reason) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (LaunchXvfb(server, reason) && ServerAnswers(server)) {
+      setenv("DISPLAY", server.Display.c_str(), 1);
+      return true;
+    }
+    StopXServer(server);
+    reason = "Xvfb on " + server.Display + " did not answer";
+  }
+  return false;
 }
 
 void StopXServer(XServer& server) {
@@ -225,6 +256,27 @@ std::string WindowTitle(const std::string& window) {
 void FocusWindow(const std::string& window) { RunTool({"xdotool", "windowfocus", "--sync", window}); }
 
 void TypeText(const std::string& text) { RunTool({"xdotool", "type", "--delay", "20", text}); }
+
+bool AddKeysym(const std::string& name) {
+  Display* display = OpenTestDisplay();
+  const KeySym symbol = XStringToKeysym(name.c_str());
+  if (display == nullptr || symbol == NoSymbol) return false;
+  int low, high, perCode;
+  XDisplayKeycodes(display, &low, &high);
+  KeySym* map = XGetKeyboardMapping(display, KeyCode(low), high - low + 1, &perCode);
+  int free = -1;
+  for (int code = high; code >= low && free < 0; --code) {
+    bool empty = true;
+    for (int i = 0; i < perCode; ++i) empty = empty && map[(code - low) * perCode + i] == NoSymbol;
+    if (empty) free = code;
+  }
+  XFree(map);
+  if (free < 0) return false;
+  KeySym both[2] = {symbol, symbol};
+  XChangeKeyboardMapping(display, free, 2, both, 1);
+  XSync(display, False);
+  return true;
+}
 
 void PressKeys(const std::string& keys) {
   std::vector<std::string> argv{"xdotool", "key", "--delay", "20"};

@@ -14,6 +14,7 @@
 struct XServer {
   pid_t Pid = -1;
   std::string Display;
+  std::string LogPath = "/dev/null";  // where its own messages go
 };
 
 // Starts Xvfb with -displayfd; false (with a reason) when it fails.
@@ -55,6 +56,10 @@ std::string ExactTitle(const std::string& title);
 std::string WindowTitle(const std::string& window);
 void FocusWindow(const std::string& window);
 void TypeText(const std::string& text);
+// Gives a free key of the keyboard the keysym (e.g. "adiaeresis"), so that
+// typing its character needs no change of the keyboard map while a program
+// reads keys.
+bool AddKeysym(const std::string& name);
 void PressKeys(const std::string& keys);  // xdotool key names, e.g. "ctrl+c Return"
 
 // The window manager's close command, sent with the project's own helper.
