@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Window.H>
 #include <FL/x.H>
 
 #include <cstdarg>
@@ -47,6 +48,7 @@ bool OpenWindowDisplay() {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return false;
   Fl::fatal = OnToolkitFatal;
+  Fl_Window::default_xclass("bimix");  // how a desktop groups the program's windows
   fl_open_display(display);
   return true;
 }
