@@ -27,8 +27,9 @@ std::string ProgramPath() {
   return realpath(BIMIX_PATH, path) != nullptr ? path : BIMIX_PATH;
 }
 
-const std::string ActiveTitle = ProgramPath();
-const std::string InactiveTitle = "(Inactive " + ProgramPath() + ")";
+// The title is the program's path, cut to 79 characters.
+const std::string ActiveTitle = ProgramPath().substr(0, 79);
+const std::string InactiveTitle = "(Inactive " + ActiveTitle + ")";
 
 // The part of the grid a view shows.
 struct View {
