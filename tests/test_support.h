@@ -3,15 +3,21 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "pooling/extended.h"
 #include "pooling/real6.h"
+#include "pooling/float_env.h"
 #include "runtime/stop.h"
+#include "runtime/system_calls.h"
 
 // "81 00 00 00 00 00" or "810000000000" -> Real6.
 inline Real6 Real6FromHex(const char* hex) {
@@ -61,4 +67,47 @@ inline std::string ReportPattern(int number) {
   char text[64];
   snprintf(text, sizeof text, "Runtime error %03d at [0-9A-F]{4}:[0-9A-F]{4}\\.", number);
   return text;
+}
+
+// A test with a scratch folder of its own, the run's floating-point
+// environment, and the real system calls put back after it.
+class ScratchFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitFloatEnvironment();
+    char pattern[] = "/tmp/bimix-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    Folder = pattern;
+  }
+  void TearDown() override {
+    Sys = RealSystemCalls;
+    std::string command = "rm -rf '" + Folder + "'";
+    EXPECT_EQ(system(command.c_str()), 0);
+  }
+  std::string Path(const std::string& name) const { return Folder + "/" + name; }
+
+  std::string Folder;
+};
+
+// Runs body in a child with its standard output in a pipe; gives back what
+// it wrote there and its exit code (-1 when it did not exit).
+inline std::pair<std::string, int> RunCapturingStandardOutput(const std::function<void()>& body) {
+  int pipeFds[2];
+  EXPECT_EQ(pipe(pipeFds), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipeFds[1], STDOUT_FILENO);
+    close(pipeFds[0]);
+    body();
+    _exit(99);
+  }
+  close(pipeFds[1]);
+  std::string output;
+  char buffer[512];
+  ssize_t n;
+  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) output.append(buffer, size_t(n));
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }

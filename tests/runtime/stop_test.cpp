@@ -9,6 +9,7 @@
 #include <string>
 
 #include "runtime/stop.h"
+#include "test_support.h"
 
 namespace {
 
@@ -26,36 +27,13 @@ TEST(StopTest, LocatesCodeRelativeToTheProgramsImage) {
   EXPECT_LT(here.Segment, 0x0100);
 }
 
-// Runs body in a child with its standard output in a pipe; gives back what it
-// wrote there and its exit code.
-std::pair<std::string, int> InChild(void (*body)()) {
-  int pipeFds[2];
-  EXPECT_EQ(pipe(pipeFds), 0);
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(pipeFds[1], STDOUT_FILENO);
-    close(pipeFds[0]);
-    body();
-    _exit(99);
-  }
-  close(pipeFds[1]);
-  std::string output;
-  char buffer[256];
-  ssize_t n;
-  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) output.append(buffer, size_t(n));
-  close(pipeFds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
-
 void Say(const char* text) {
   ssize_t ignored = write(STDOUT_FILENO, text, strlen(text));
   (void)ignored;
 }
 
 TEST(StopTest, RunsTheExitStepsNewestFirstAndThenReportsOnStandardOutput) {
-  auto [output, code] = InChild([] {
+  auto [output, code] = RunCapturingStandardOutput([] {
     AddExitStep([] { Say("older step\n"); });
     AddExitStep([] {
       Say(ErrorLocationSet() ? "newer step, in a stop\n" : "newer step, in a halt\n");
@@ -69,7 +47,7 @@ TEST(StopTest, RunsTheExitStepsNewestFirstAndThenReportsOnStandardOutput) {
 }
 
 TEST(StopTest, APlainHaltRunsTheStepsOnceAndWritesNoReport) {
-  auto [output, code] = InChild([] {
+  auto [output, code] = RunCapturingStandardOutput([] {
     // A step that itself halts must not run again.
     AddExitStep([] {
       Say("step\n");

@@ -22,23 +22,10 @@ struct ShortFile {
 
 [[noreturn]] void ThrowShortFile(const char* name) { throw ShortFile{name}; }
 
-// A folder of its own for each test.
-class ReaderTest : public ::testing::Test {
+class ReaderTest : public ScratchFolderTest {
  protected:
-  void SetUp() override {
-    InitFloatEnvironment();
-    char pattern[] = "/tmp/bimix-reader-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Folder = pattern;
-  }
-  void TearDown() override {
-    Sys = RealSystemCalls;
-    std::string command = "rm -rf '" + Folder + "'";
-    EXPECT_EQ(system(command.c_str()), 0);
-  }
-
   std::string Write(const std::string& name, const std::string& bytes) {
-    std::string path = Folder + "/" + name;
+    std::string path = Path(name);
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
@@ -63,7 +50,6 @@ class ReaderTest : public ::testing::Test {
     return outcome;
   }
 
-  std::string Folder;
   SampleStats First, Second;
 };
 

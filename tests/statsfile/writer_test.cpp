@@ -53,22 +53,8 @@ TotalStats LargeTotals() {
   return t;
 }
 
-class WriterTest : public ::testing::Test {
+class WriterTest : public ScratchFolderTest {
  protected:
-  void SetUp() override {
-    InitFloatEnvironment();
-    char pattern[] = "/tmp/bimix-writer-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Folder = pattern;
-  }
-  void TearDown() override {
-    Sys = RealSystemCalls;
-    std::string command = "rm -rf '" + Folder + "'";
-    EXPECT_EQ(system(command.c_str()), 0);
-  }
-
-  std::string Path(const std::string& name) const { return Folder + "/" + name; }
-
   static std::string Contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream all;
@@ -85,8 +71,6 @@ class WriterTest : public ::testing::Test {
     closedir(folder);
     return names;
   }
-
-  std::string Folder;
 };
 
 TEST_F(WriterTest, WritesTheWorkedExampleByteForByte) {
@@ -144,22 +128,11 @@ TEST_F(WriterTest, WritesDevicesDirectly) {
 }
 
 TEST_F(WriterTest, WritesStandardOutputForTheEmptyName) {
-  int pipeFds[2];
-  ASSERT_EQ(pipe(pipeFds), 0);
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(pipeFds[1], STDOUT_FILENO);
+  auto [output, code] = RunCapturingStandardOutput([] {
     WriteTotals(2, "", WorkedExampleTotals());
     _exit(0);
-  }
-  close(pipeFds[1]);
-  std::string output;
-  char buffer[512];
-  ssize_t n;
-  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) output.append(buffer, size_t(n));
-  close(pipeFds[0]);
-  int status;
-  waitpid(pid, &status, 0);
+  });
+  EXPECT_EQ(code, 0);
   EXPECT_EQ(output, WorkedExample);
 }
 

@@ -18,6 +18,16 @@ MIN_EXP = -16382         # smallest normal exponent
 INF = "inf"
 
 
+def binary_exponent(a):
+    """e with 2^e <= a < 2^(e + 1), for a fraction a > 0."""
+    e = a.numerator.bit_length() - a.denominator.bit_length()
+    if F(2) ** e > a:
+        e -= 1
+    while F(2) ** (e + 1) <= a:
+        e += 1
+    return e
+
+
 def round_ext(x):
     """x rounded to the 80-bit format (nearest, ties to even)."""
     if x == INF or x == -INF if isinstance(x, str) else False:
@@ -26,11 +36,7 @@ def round_ext(x):
         return F(0)
     sign = -1 if x < 0 else 1
     a = abs(x)
-    e = a.numerator.bit_length() - a.denominator.bit_length()
-    if F(2) ** e > a:
-        e -= 1
-    while F(2) ** (e + 1) <= a:
-        e += 1
+    e = binary_exponent(a)
     q = max(e, MIN_EXP) - 63          # the quantum of the result
     scaled = a / (F(2) ** q)
     n = scaled.numerator // scaled.denominator
@@ -85,11 +91,7 @@ def bits_of(x):
         return 0, 0
     sign = 0x8000 if x < 0 else 0
     a = abs(x)
-    e = a.numerator.bit_length() - a.denominator.bit_length()
-    if F(2) ** e > a:
-        e -= 1
-    while F(2) ** (e + 1) <= a:
-        e += 1
+    e = binary_exponent(a)
     if e < MIN_EXP:   # denormal
         return sign, int(a / F(2) ** (MIN_EXP - 63))
     return sign | (e + 16383), int(a / F(2) ** (e - 63))
