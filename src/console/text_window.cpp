@@ -25,9 +25,6 @@
 // until the user closes the window), closed (after the window's destruction).
 #include "console/text_window.h"
 
-#include <unistd.h>
-
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -35,6 +32,7 @@
 #include "console/line_editor.h"
 #include "console/window_charset.h"
 #include "runtime/break_signal.h"
+#include "runtime/program_path.h"
 #include "runtime/stop.h"
 
 TextWindowRecord TextWindow;
@@ -122,10 +120,7 @@ constexpr LineEcho WindowEcho{EchoShow, EchoErase, EchoEndLine};
 
 void Start() {
   ResetTextWindow();
-  char path[PATH_MAX + 1];
-  ssize_t length = readlink("/proc/self/exe", path, PATH_MAX);
-  path[length > 0 ? length : 0] = '\0';
-  SetWindowTitle(path);
+  SetWindowTitle(ProgramPath());
   AddExitStep(InactiveWait);
   SetBreakAction(EndReadOnBreak);
 }

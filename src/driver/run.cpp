@@ -25,7 +25,7 @@
 #include "driver/dialogue.h"
 #include "driver/file_exists.h"
 #include "driver/messages.h"
-#include "driver/program_path.h"
+#include "runtime/program_path.h"
 #include "pooling/pool.h"
 #include "runtime/break_signal.h"
 #include "runtime/fatal_signals.h"

@@ -1,5 +1,5 @@
 // ProgramPath (see program_path.h).
-#include "driver/program_path.h"
+#include "runtime/program_path.h"
 
 #include <climits>
 #include <unistd.h>
