@@ -22,8 +22,6 @@ void InstallBreakSignal() {
 
 bool BreakPending() { return BreakFlag != 0; }
 
-void RaiseBreak() { BreakFlag = 1; }
-
 void SetBreakAction(BreakAction action) { Action = action; }
 
 void ActOnBreak() {

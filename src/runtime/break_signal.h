@@ -12,9 +12,6 @@ void InstallBreakSignal();
 // True when a break is waiting to be acted on.
 bool BreakPending();
 
-// Raises the flag from ordinary code (a Ctrl-C key read in raw mode).
-void RaiseBreak();
-
 // What acting on a break does; the console registers its own.  Without one,
 // a break is a plain halt with exit code 255.
 using BreakAction = void (*)();
