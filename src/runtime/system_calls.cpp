@@ -4,7 +4,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+
+#include "runtime/break_signal.h"
 
 namespace {
 int OpenFile(const char* path, int flags, mode_t mode) { return open(path, flags, mode); }
@@ -13,3 +16,11 @@ int OpenFile(const char* path, int flags, mode_t mode) { return open(path, flags
 const SystemCalls RealSystemCalls = {OpenFile, read, write, close, fstat, fchmod, rename, unlink};
 
 SystemCalls Sys = RealSystemCalls;
+
+int OpenActingOnBreak(const char* path, int flags, mode_t mode) {
+  for (;;) {
+    int fd = Sys.Open(path, flags, mode);
+    if (fd >= 0 || errno != EINTR) return fd;
+    if (BreakPending()) ActOnBreak();
+  }
+}

@@ -22,3 +22,8 @@ extern SystemCalls Sys;
 
 // The real system calls, for a test to restore.
 extern const SystemCalls RealSystemCalls;
+
+// Sys.Open for a file whose opening may wait (a FIFO waits for its other
+// end): an open that a break interrupts ends the run as a break.  Gives the
+// descriptor, or -1 with errno for any other failure.
+int OpenActingOnBreak(const char* path, int flags, mode_t mode);

@@ -44,14 +44,8 @@ void OpenTextInput(TextInput& file, const char* name) {
     file.Fd = STDIN_FILENO;
     return;
   }
-  int fd;
-  do {
-    fd = Sys.Open(name, O_RDONLY | O_CLOEXEC, 0);
-  } while (fd < 0 && errno == EINTR && !BreakPending());
-  if (fd < 0) {
-    if (errno == EINTR) ActOnBreak();
-    RunStop(errno);
-  }
+  int fd = OpenActingOnBreak(name, O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0) RunStop(errno);
   file.Fd = fd;
 }
 

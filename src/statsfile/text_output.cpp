@@ -130,14 +130,8 @@ int OpenTemporary(TextOutput& file) {
 // given meanwhile ends the run as a break.
 void OpenDirectly(TextOutput& file, const char* name) {
   file.Replacing = false;
-  int fd;
-  do {
-    fd = Sys.Open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR && !BreakPending());
-  if (fd < 0) {
-    if (errno == EINTR) ActOnBreak();
-    RunStop(errno);
-  }
+  int fd = OpenActingOnBreak(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) RunStop(errno);
   file.Fd = fd;
 }
 
