@@ -122,15 +122,6 @@ void CheckSignSymmetry(Real6 value, const ValueText& text) {
     FuzzFailure("+x gives \"%.*s\", -x gives \"%.*s\"", int(plus.Length), plus.Text, int(minus.Length), minus.Text);
 }
 
-struct Narrowing {
-  Extended Value;
-  Real6 Result;
-};
-
-void CallExtendedToReal6(void* context) {
-  Narrowing& n = *static_cast<Narrowing*>(context);
-  n.Result = ExtendedToReal6(n.Value);
-}
 
 }  // namespace
 
@@ -174,11 +165,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 BitImageOf(x).Text);
   if (form.Scientific && !recoverable) BadForm(text, "a scientific text that cannot recover its value");
   if (recoverable || IsZeroPattern(value)) {
-    Narrowing narrowing{back, {}};
-    if (!RunGuarded(CallExtendedToReal6, &narrowing))
+    Real6 narrowed{};
+    if (!NarrowGuarded(back, &narrowed))
       FuzzFailure("\"%.*s\" read back stops with %d", int(text.Length), text.Text, LastStopNumber());
     const Real6 expected = IsZeroPattern(value) ? Real6{} : value;
-    if (!(narrowing.Result == expected))
+    if (!(narrowed == expected))
       FuzzFailure("\"%.*s\" reads back as another Real6", int(text.Length), text.Text);
   }
   CheckFloatUnitClean("the checks");

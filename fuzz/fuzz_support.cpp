@@ -99,3 +99,24 @@ BitImage BitImageOf(Extended value) {
            static_cast<unsigned long long>(bits.Significand));
   return image;
 }
+
+namespace {
+
+struct Narrowing {
+  Extended Value;
+  Real6 Result;
+};
+
+void CallExtendedToReal6(void* context) {
+  Narrowing& narrowing = *static_cast<Narrowing*>(context);
+  narrowing.Result = ExtendedToReal6(narrowing.Value);
+}
+
+}  // namespace
+
+bool NarrowGuarded(Extended value, Real6* result) {
+  Narrowing narrowing{value, {}};
+  if (!RunGuarded(CallExtendedToReal6, &narrowing)) return false;
+  *result = narrowing.Result;
+  return true;
+}

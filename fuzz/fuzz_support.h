@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "pooling/extended.h"
+#include "pooling/real6.h"
 
 // Once per process, at the first case: the run's floating-point environment
 // (InitFloatEnvironment) and the stop reporter that jumps back.
@@ -22,6 +23,10 @@ void InitFuzzTarget();
 // Runs body(context).  True when it returned; false when a run-time stop or
 // LeaveGuardedCall jumped back out of it.
 bool RunGuarded(void (*body)(void* context), void* context);
+
+// ExtendedToReal6(value) under RunGuarded: true with *result set when it
+// returned, false when it stopped (LastStopNumber tells with what).
+bool NarrowGuarded(Extended value, Real6* result);
 
 // Jumps back out of the body that RunGuarded is running; for the handlers of
 // the code under test that must not return.

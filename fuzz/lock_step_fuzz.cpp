@@ -152,15 +152,6 @@ struct ModelReading {
   uint16_t Size;
 };
 
-struct Narrowing {
-  Extended Value;
-  Real6 Result;
-};
-
-void CallExtendedToReal6(void* context) {
-  Narrowing& narrowing = *static_cast<Narrowing*>(context);
-  narrowing.Result = ExtendedToReal6(narrowing.Value);
-}
 
 constexpr uint8_t CR = 13, LF = 10, EndOfData = 26;
 
@@ -181,16 +172,15 @@ void ModelFile(const uint8_t* bytes, size_t length, int n, ModelReading& model) 
     }
     const size_t start = at;
     while (at < length && bytes[at] > 32 && at - start < MaxTokenLength) ++at;
-    Narrowing narrowing{};
-    if (!ConvertNumberToken(bytes + start, at - start, &narrowing.Value)) {
+    Extended value;
+    if (!ConvertNumberToken(bytes + start, at - start, &value)) {
       model.End = FileEnd{Ending::Stop, 106, k, Phase::Read};
       return;
     }
-    if (!RunGuarded(CallExtendedToReal6, &narrowing)) {
+    if (!NarrowGuarded(value, &model.Elements[k])) {
       model.End = FileEnd{Ending::Stop, LastStopNumber(), k, Phase::Read};
       return;
     }
-    model.Elements[k] = narrowing.Result;
   }
   model.End = FileEnd{Ending::Complete, 0, INT_MAX, Phase::Read};
   model.Size = TruncToCount(Real6ToExtended(model.Elements[ElementCount(n)]));
