@@ -151,10 +151,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Its distance from x and the bound for it, and whether it recovers x.
   MaskedFloatSection masked = EnterMaskedFloat();
-  const Extended distance = fabsl(back - x);
-  Extended bound = fabsl(x) * 0x1p-56L;
+  // The bound is the unit's own arithmetic (these targets build on the x87).
+  const long double distance = fabsl(back.Native() - x.Native());
+  long double bound = fabsl(x.Native()) * 0x1p-56L;
   if (!form.Scientific) bound += 0.5e-10L;
-  if (form.FirstPower != INT_MIN) bound += 16 * powl(10.0L, Extended(form.FirstPower - 17));
+  if (form.FirstPower != INT_MIN) bound += 16 * powl(10.0L, (long double)(form.FirstPower - 17));
   const int binaryExponent = value.Bytes[0] - 129;
   const bool recoverable = !IsZeroPattern(value) && bound < ldexpl(1.0L, binaryExponent - 41);
   const bool near = distance <= bound;

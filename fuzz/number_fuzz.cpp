@@ -141,7 +141,7 @@ Extended ExactValue(const TokenModel& model) {
   char text[MaxTokenLength + 16];
   snprintf(text, sizeof text, "%s%se%d", model.Negative ? "-" : "", model.DigitCount > 0 ? model.Digits : "0",
            model.Power);
-  return strtold(text, nullptr);
+  return Extended::OfNative(strtold(text, nullptr));
 }
 
 bool IsFinite(Extended value) { return (BitsOf(value).SignExponent & 0x7FFF) != 0x7FFF; }
@@ -173,13 +173,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The comparisons with the exact value, all in a masked section.
   MaskedFloatSection masked = EnterMaskedFloat();
   const Extended exact = ExactValue(model);
-  const Extended largest = std::numeric_limits<Extended>::max();
+  // The unit's own arithmetic (these targets build on the x87).
+  const long double exactValue = exact.Native(), got = value.Native();
+  const long double largest = std::numeric_limits<long double>::max();
   // Within 2^-50 of the largest value the conversion's own rounding decides
   // whether the token overflows.
-  const bool nearOverflow = !IsFinite(exact) || fabsl(exact) >= largest * (1 - 0x1p-50L);
+  const bool nearOverflow = !IsFinite(exact) || fabsl(exactValue) >= largest * (1 - 0x1p-50L);
   bool close = true;
-  if (accepted && IsFinite(exact)) close = fabsl(value - exact) <= fabsl(exact) * 0x1p-52L + 0x1p-16445L;
-  if (accepted && !IsFinite(exact)) close = fabsl(value) >= largest * (1 - 0x1p-50L);
+  if (accepted && IsFinite(exact)) close = fabsl(got - exactValue) <= fabsl(exactValue) * 0x1p-52L + 0x1p-16445L;
+  if (accepted && !IsFinite(exact)) close = fabsl(got) >= largest * (1 - 0x1p-50L);
   LeaveMaskedFloat(masked);
 
   if (!accepted && !nearOverflow)

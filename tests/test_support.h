@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -53,6 +54,20 @@ inline std::string BitsText(Extended value) {
   snprintf(text, sizeof text, "%04X:%016llX", bits.SignExponent, (unsigned long long)bits.Significand);
   return text;
 }
+
+// GoogleTest shows an Extended as its bit image.
+inline void PrintTo(Extended value, std::ostream* out) { *out << BitsText(value); }
+
+// 2^k, exactly, for k in the normal range.
+inline Extended Pow2(int k) { return ExtendedOf(uint16_t(16383 + k), uint64_t(1) << 63); }
+
+// An exact value given as a double (every double is an extended value).
+inline Extended X(double value) { return ExtendedFromDouble(value); }
+
+// The special values by their bits.
+inline Extended Infinity() { return ExtendedOf(0x7FFF, uint64_t(1) << 63); }
+inline Extended QuietNaN() { return ExtendedOf(0x7FFF, uint64_t(3) << 62); }
+inline Extended SignallingNaN() { return ExtendedOf(0x7FFF, uint64_t(5) << 61); }
 
 // A stop reporter for death tests: the report goes to standard error, where
 // the death test's pattern can see it.

@@ -1,81 +1,11 @@
-// The floating-point environment (see float_env.h).  Faults are trapped: the
-// x87 unit raises an unmasked fault at the next floating-point instruction
-// after the faulting one, before that instruction runs, so no result of the
-// faulting operation is ever stored.  The handler takes the fault kind from
-// the saved status word and the place from the unit's own pointer to the last
-// instruction it executed, which is the faulting one.
+// The part of the floating-point environment that both backends share (see
+// float_env.h): which stop number a set of faults gives.
 #include "pooling/float_env.h"
 
-#include <csignal>
-#include <cstdint>
-#include <ucontext.h>
-
-#include "runtime/stop.h"
-
-namespace {
-
-bool FaultsUnlocated = false;
-
-void LoadControlWord(uint16_t word) { asm volatile("fldcw %0" ::"m"(word) : "memory"); }
-
-void OnFloatFault(int, siginfo_t* info, void* context) {
-  auto* uc = static_cast<ucontext_t*>(context);
-  int number;
-  uintptr_t where;
-  if (info->si_code == FPE_INTDIV || info->si_code == FPE_INTOVF) {
-    number = 200;
-    where = uintptr_t(uc->uc_mcontext.gregs[REG_RIP]);
-  } else {
-    const auto* fpu = uc->uc_mcontext.fpregs;
-    number = FloatFaultNumber(uint16_t(fpu->swd & ~fpu->cwd & 0x3F));
-    where = fpu->rip != 0 ? uintptr_t(fpu->rip) : uintptr_t(uc->uc_mcontext.gregs[REG_RIP]);
-  }
-  RunStopAt(number, FaultsUnlocated ? CodeLocation{0xFFFF, 0xFFFF} : LocationOfAddress(where));
-}
-
-void InstallFaultHandler() {
-  struct sigaction sa = {};
-  sa.sa_sigaction = OnFloatFault;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_SIGINFO;
-  sigaction(SIGFPE, &sa, nullptr);
-}
-
-}  // namespace
-
 int FloatFaultNumber(uint16_t raised) {
-  if (raised & 0x01) return 207;
-  if (raised & 0x04) return 200;
-  if (raised & 0x08) return 205;
-  if (raised & 0x10) return 206;
+  if (raised & FloatInvalid) return 207;
+  if (raised & FloatZeroDivide) return 200;
+  if (raised & FloatOverflow) return 205;
+  if (raised & FloatUnderflow) return 206;
   return 207;
-}
-
-void InitFloatEnvironment() {
-  asm volatile("fninit" ::: "memory");
-  LoadControlWord(RunControlWord);
-  InstallFaultHandler();
-}
-
-void InitFloatEnvironmentWindowed() {
-  FaultsUnlocated = true;
-  InitFloatEnvironment();
-}
-
-MaskedFloatSection EnterMaskedFloat() {
-  MaskedFloatSection section;
-  asm volatile("fnstcw %0" : "=m"(section.SavedControlWord)::"memory");
-  LoadControlWord(MaskedControlWord);
-  return section;
-}
-
-void LeaveMaskedFloat(MaskedFloatSection section) {
-  asm volatile("fnclex" ::: "memory");
-  LoadControlWord(section.SavedControlWord);
-}
-
-uint16_t CurrentControlWord() {
-  uint16_t word;
-  asm volatile("fnstcw %0" : "=m"(word)::"memory");
-  return word & DefinedControlBits;
 }

@@ -1,9 +1,14 @@
-// The floating-point environment of a run: the x87 control word, the handler
-// that turns an unmasked fault into the numbered run-time stop, and masked
-// sections for the conversions between text and numbers.
+// The floating-point environment of a run: the control word, the way an
+// unmasked fault becomes the numbered run-time stop, and masked sections.
+// One interface for both backends of Extended (see pooling/extended.h): the
+// x87 backend loads the word into the unit and traps faults; the software
+// backend keeps the same word and the sticky flags beside its arithmetic and
+// checks them after every operation.
 #pragma once
 
 #include <cstdint>
+
+#include "pooling/extended.h"
 
 // The control word of a run: 64-bit precision, rounding to nearest with ties
 // to even, affine infinity; underflow, inexact and denormal-operand masked;
@@ -14,8 +19,8 @@ constexpr uint16_t RunControlWord = 0x1332;
 // the unit's default results themselves.
 constexpr uint16_t MaskedControlWord = 0x133F;
 
-// Resets the unit, loads RunControlWord and installs the fault handler; the
-// stop report names the faulting instruction.  Called once at start-up,
+// Resets the unit (or its model), loads RunControlWord and installs the fault
+// handler; the stop report names the faulting place of the program.  Called once at start-up,
 // before any floating-point operation.
 void InitFloatEnvironment();
 
@@ -24,26 +29,48 @@ void InitFloatEnvironment();
 void InitFloatEnvironmentWindowed();
 
 // The stop number for the unmasked faults raised by one operation, given as
-// the exception bits of the status word (invalid 0x01, denormal 0x02, zero
-// divide 0x04, overflow 0x08, underflow 0x10, precision 0x20): invalid decides
-// before division by zero, overflow and underflow, in that order.
+// the exception bits of the status word (FloatInvalid ... FloatInexact):
+// invalid decides before division by zero, overflow and underflow, in that
+// order.
 int FloatFaultNumber(uint16_t raisedExceptions);
 
 // Makes sure every earlier operation has been checked for a pending fault, so
-// that a stage never hands on a result whose fault is still waiting.
+// that a stage never hands on a result whose fault is still waiting.  (The
+// software backend has checked each operation already.)
+#if defined(BIMIX_EXTENDED_SOFTWARE)
+inline void CheckFloatFaults() {}
+#else
 inline void CheckFloatFaults() { asm volatile("fwait" ::: "memory"); }
+#endif
 
-// A section in which every fault is masked.  Leave clears the flags raised in
-// it and reloads the control word in force before it.
+// A masked section: every fault is masked between Enter and Leave, and an
+// operation that would stop the run gives the unit's default result instead
+// (the default NaN FFFF:C000000000000000, an infinity, the integer indefinite)
+// and raises its sticky flag.  The contract, the same for both backends:
+//   - EnterMaskedFloat first lets any fault still pending from before stop
+//     the run, then clears the sticky flags: the section starts with none.
+//   - MaskedFloatFlags gives the flags raised in the section so far
+//     (FloatInvalid, FloatDenormal, FloatZeroDivide, FloatOverflow,
+//     FloatUnderflow, FloatInexact), sticky: a flag once raised stays raised
+//     until the section ends.  Pin the values whose operations must count
+//     (PinExtended) before reading them, or the compiler may compute them
+//     later.  Callable only inside a section.
+//   - LeaveMaskedFloat clears the flags raised in the section and reloads the
+//     control word in force before it; nothing raised in a section ever
+//     stops the run afterwards.  Results of the section are plain values:
+//     using one later (a NaN, an infinity) faults as any operand would.
+//   - Sections do not nest.
 struct MaskedFloatSection {
   uint16_t SavedControlWord;
 };
 MaskedFloatSection EnterMaskedFloat();
+uint8_t MaskedFloatFlags();
 void LeaveMaskedFloat(MaskedFloatSection section);
 
 // The bits of the control word that mean something (the unit reads back its
 // reserved bit 6 as set).
 constexpr uint16_t DefinedControlBits = 0x1F3F;
 
-// The defined bits of the control word in force.
+// The defined bits of the control word in force (the software backend keeps
+// the word that the unit would hold).
 uint16_t CurrentControlWord();

@@ -13,19 +13,10 @@
 
 namespace {
 
-// One step of the pooling.  Its result passes through a volatile variable, so
-// the steps run in the order written and each result is stored before the next
-// step begins; the x87 unit reports a pending fault at that store, so a fault
-// stops the run at the step that raised it, whichever other step could fault.
-using Step = volatile Extended;
-
-// The unit's own square root, correctly rounded.  Not the library's: for a
-// negative argument it makes its NaN in other registers, without the unit's
-// invalid-operation fault that must stop the run.
-Extended Sqrt(Extended value) {
-  asm("fsqrt" : "+t"(value));
-  return value;
-}
+// One step of the pooling.  Its result is stored before the next step begins,
+// and the steps run in the order written, so a fault stops the run at the step
+// that raised it, whichever other step could fault.
+using Step = StoredExtended;
 
 }  // namespace
 
@@ -52,11 +43,11 @@ PairStats PoolPair(const PairStats& first, const PairStats& second) {
   Step dx1 = mx1 - MX;
   Step dx2 = mx2 - MX;
   Step Fx = ((n1 * (px1 * px1)) + (n2 * (px2 * px2))) + ((n1 * (dx1 * dx1)) + (n2 * (dx2 * dx2)));
-  Step SX = Fx > 0 ? Sqrt(Fx / n) : 0.0L;
+  Step SX = Fx > 0 ? Sqrt(Fx / n) : Extended(0);
   Step dy1 = my1 - MY;
   Step dy2 = my2 - MY;
   Step Fy = ((n1 * (py1 * py1)) + (n2 * (py2 * py2))) + ((n1 * (dy1 * dy1)) + (n2 * (dy2 * dy2)));
-  Step SY = Fy > 0 ? Sqrt(Fy / n) : 0.0L;
+  Step SY = Fy > 0 ? Sqrt(Fy / n) : Extended(0);
 
   // The pooled correlation, from the pooled cross products and the population
   // standard deviations.

@@ -11,7 +11,7 @@ constexpr uint64_t FractionMask = (uint64_t(1) << 39) - 1;
 }  // namespace
 
 Extended Real6ToExtended(Real6 value) {
-  if (value.Bytes[0] == 0) return 0.0L;
+  if (value.Bytes[0] == 0) return 0;
   uint64_t field = 0;
   for (int i = 5; i >= 1; --i) field = (field << 8) | value.Bytes[i];
   uint64_t fraction = field & FractionMask;
@@ -47,22 +47,6 @@ Real6 ExtendedToReal6(Extended value) {
 }
 
 uint16_t TruncToCount(Extended value) {
-  // One block, so that the compiler cannot place anything between the change
-  // of the control word and the conversion.  0x1F3F: all faults masked, 64-bit
-  // precision, rounding toward zero.  The flags that a masked conversion may
-  // raise are cleared before the saved word comes back, or an unmasked flag
-  // would fault at the next operation.
-  uint16_t saved;
-  const uint16_t truncating = 0x1F3F;
-  int32_t integer;
-  asm volatile(
-      "fnstcw %[saved]\n\t"
-      "fldcw %[truncating]\n\t"
-      "fistpl %[integer]\n\t"
-      "fnclex\n\t"
-      "fldcw %[saved]"
-      : [saved] "=m"(saved), [integer] "=m"(integer)
-      : [truncating] "m"(truncating), "t"(value)
-      : "st");
-  return uint16_t(uint32_t(integer));
+  // Out of the 32-bit range the integer indefinite 0x80000000 gives 0.
+  return uint16_t(uint32_t(TruncToInt32(value)));
 }

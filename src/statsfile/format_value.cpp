@@ -11,6 +11,7 @@ namespace {
 constexpr int ExpansionDigits = 18;
 constexpr int Decimals = 10;
 constexpr int ScientificFrom = 36;
+constexpr Extended TenToThe18 = ExtendedFromUint64(1000000000000000000);
 
 // The decimal expansion of a value: Count significant digits (0 for zero) of
 // d1 = Digits[0] at 10^Exponent.  Places beyond Count are zeros.
@@ -19,11 +20,6 @@ struct Expansion {
   int Count;
   int Exponent;
 };
-
-Extended RoundToInteger(Extended value) {
-  asm("frndint" : "+t"(value));
-  return value;
-}
 
 int FloorDivide(int numerator, int denominator) {
   int quotient = numerator / denominator;
@@ -40,11 +36,11 @@ Expansion ExpandDigits(Extended magnitude) {
   const int binaryExponent = int(BitsOf(magnitude).SignExponent & 0x7FFF) - 16383;
   result.Exponent = FloorDivide(binaryExponent * 19728, 65536);
   Extended integer = RoundToInteger(ScaleByPowerOfTen(magnitude, 17 - result.Exponent));
-  if (integer >= 1e18L) {
+  if (integer >= TenToThe18) {
     integer = RoundToInteger(integer / 10);
     ++result.Exponent;
   }
-  uint64_t digits = uint64_t(integer);
+  uint64_t digits = TruncToUint64(integer);
   for (int i = ExpansionDigits - 1; i >= 0; --i) {
     result.Digits[i] = char('0' + digits % 10);
     digits /= 10;

@@ -89,7 +89,7 @@ bool ConvertNumberToken(const uint8_t* token, size_t length, Extended* value) {
     return k < integerDigits ? token[mantissaStart + k] - '0' : token[fractionStart + k - integerDigits] - '0';
   };
   for (; digit < digitCount && exact <= ExactLimit; ++digit) exact = exact * 10 + uint64_t(DigitAt(digit));
-  Extended accumulated = Extended(exact);
+  Extended accumulated = ExtendedFromUint64(exact);
   for (; digit < digitCount; ++digit) {
     accumulated = accumulated * 10;
     accumulated = accumulated + DigitAt(digit);

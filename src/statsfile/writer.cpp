@@ -35,7 +35,7 @@ void WriteTotals(int n, const char* outputName, const TotalStats& totals) {
   for (int i = 1; i <= n; ++i) WriteField(Real6ToExtended(totals.StdDevs[i]));
   WriteLineEnd();
   for (int j = 1; j <= n; ++j) {
-    for (int i = 1; i <= n; ++i) WriteField(i == j ? 1.0L : Real6ToExtended(totals.Correlations[i][j]));
+    for (int i = 1; i <= n; ++i) WriteField(i == j ? Extended(1) : Real6ToExtended(totals.Correlations[i][j]));
     WriteLineEnd();
   }
   char size[24] = " ";

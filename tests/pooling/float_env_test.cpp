@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cmath>
-
 #include "pooling/float_env.h"
 #include "test_support.h"
 
@@ -35,23 +33,56 @@ TEST(FloatEnvTest, LoadsTheRunsControlWordAndMasksTheRest) {
   InitFloatEnvironment();
   EXPECT_EQ(CurrentControlWord(), 0x1332);
   // Underflow and inexact results are masked: the unit's defaults, no stop.
-  volatile Extended tiny = std::ldexp(1.0L, -16000);
-  volatile Extended product = tiny * tiny;
-  volatile Extended third = 1.0L / 3;
+  StoredExtended tiny = Pow2(-16000);
+  StoredExtended product = tiny * tiny;
+  StoredExtended third = Extended(1) / 3;
   CheckFloatFaults();
-  EXPECT_EQ(product, 0.0L);
-  EXPECT_GT(third, 0.333L);
+  EXPECT_EQ(BitsText(product), "0000:0000000000000000");
+  EXPECT_EQ(BitsText(third), "3FFD:AAAAAAAAAAAAAAAB");
 }
 
-TEST(FloatEnvTest, MaskedSectionsGiveTheDefaultResultsAndRestoreTheWord) {
+TEST(FloatEnvTest, MaskedSectionsGiveTheDefaultResultsAndTheirFlags) {
   InitFloatEnvironment();
-  MaskedFloatSection section = EnterMaskedFloat();
-  volatile Extended zero = 0, one = 1;
-  volatile Extended quotient = one / zero;
-  LeaveMaskedFloat(section);
-  EXPECT_TRUE(std::isinf(quotient));
-  EXPECT_EQ(CurrentControlWord(), RunControlWord);
-  CheckFloatFaults();
+  const Extended huge = ExtendedOf(0x7F00, uint64_t(1) << 63);
+  const struct {
+    const char* What;
+    Extended A, B;
+    Extended (*Operation)(Extended, Extended);
+    const char* Result;
+    uint8_t Flags;
+  } cases[] = {
+      {"1 / 0", 1, 0, [](Extended a, Extended b) { return a / b; }, "7FFF:8000000000000000", FloatZeroDivide},
+      {"0 / 0", 0, 0, [](Extended a, Extended b) { return a / b; }, "FFFF:C000000000000000", FloatInvalid},
+      {"overflow", huge, huge, [](Extended a, Extended b) { return a * b; }, "7FFF:8000000000000000",
+       FloatOverflow | FloatInexact},
+      {"square root of -1", -1, 0, [](Extended a, Extended) { return Sqrt(a); }, "FFFF:C000000000000000",
+       FloatInvalid},
+      {"1 / 3", 1, 3, [](Extended a, Extended b) { return a / b; }, "3FFD:AAAAAAAAAAAAAAAB", FloatInexact},
+      {"an exact sum", 1, 2, [](Extended a, Extended b) { return a + b; }, "4000:C000000000000000", 0},
+      // An ordered compare is invalid on any NaN, an equality only on a
+      // signalling one.
+      {"NaN < 1", QuietNaN(), 1, [](Extended a, Extended b) { return Extended(a < b); }, "0000:0000000000000000",
+       FloatInvalid},
+      {"NaN == 1", QuietNaN(), 1, [](Extended a, Extended b) { return Extended(a == b); }, "0000:0000000000000000",
+       0},
+      {"signalling NaN != 1", SignallingNaN(), 1, [](Extended a, Extended b) { return Extended(a != b); },
+       "3FFF:8000000000000000", FloatInvalid},
+  };
+  for (const auto& c : cases) {
+    // An inexact result before the section does not count in it.
+    StoredExtended before = Extended(2) / 3;
+    (void)before;
+    MaskedFloatSection section = EnterMaskedFloat();
+    EXPECT_EQ(CurrentControlWord(), MaskedControlWord);
+    Extended result = c.Operation(c.A, c.B);
+    PinExtended(result);
+    const uint8_t flags = MaskedFloatFlags();
+    LeaveMaskedFloat(section);
+    EXPECT_EQ(BitsText(result), c.Result) << c.What;
+    EXPECT_EQ(flags, c.Flags) << c.What;
+    EXPECT_EQ(CurrentControlWord(), RunControlWord);
+    CheckFloatFaults();
+  }
 }
 
 using FloatEnvDeathTest = ::testing::Test;
@@ -61,8 +92,8 @@ using FloatEnvDeathTest = ::testing::Test;
 void Fault(Extended (*operation)(Extended, Extended), Extended a, Extended b) {
   SetStopReporter(ReportToStandardError);
   InitFloatEnvironment();
-  volatile Extended x = a, y = b;
-  volatile Extended result = operation(x, y);
+  StoredExtended x = a, y = b;
+  StoredExtended result = operation(x, y);
   ssize_t ignored = write(STDERR_FILENO, "stored after the fault", 22);
   (void)ignored;
   (void)result;
@@ -71,10 +102,7 @@ void Fault(Extended (*operation)(Extended, Extended), Extended a, Extended b) {
 
 Extended Divide(Extended a, Extended b) { return a / b; }
 Extended Multiply(Extended a, Extended b) { return a * b; }
-Extended Root(Extended a, Extended) {
-  asm("fsqrt" : "+t"(a));
-  return a;
-}
+Extended Root(Extended a, Extended) { return Sqrt(a); }
 
 TEST(FloatEnvDeathTest, StopsAtTheFaultingOperationWithItsNumber) {
   const struct {
@@ -86,9 +114,9 @@ TEST(FloatEnvDeathTest, StopsAtTheFaultingOperationWithItsNumber) {
       {"1 / 0", Divide, 1, 0, 200},
       {"-5 / 0", Divide, -5, 0, 200},
       {"0 / 0", Divide, 0, 0, 207},
-      {"overflow", Multiply, 1e4000L, 1e4000L, 205},
+      {"overflow", Multiply, ExtendedOf(0x7F00, uint64_t(1) << 63), ExtendedOf(0x7F00, uint64_t(1) << 63), 205},
       {"square root of -1", Root, -1, 0, 207},
-      {"an operation on a NaN", Multiply, std::numeric_limits<Extended>::signaling_NaN(), 1, 207},
+      {"an operation on a NaN", Multiply, SignallingNaN(), 1, 207},
   };
   for (const auto& c : cases) {
     // "stored after" must not appear: the pattern requires the report to be
@@ -103,8 +131,8 @@ TEST(FloatEnvDeathTest, TheWindowedFormReportsFaultsWithoutALocation) {
   auto fault = [] {
     SetStopReporter(ReportToStandardError);
     InitFloatEnvironmentWindowed();
-    volatile Extended zero = 0, one = 1;
-    volatile Extended result = one / zero;
+    StoredExtended zero = Extended(0), one = Extended(1);
+    StoredExtended result = one / zero;
     (void)result;
     CheckFloatFaults();
     _exit(0);

@@ -2,7 +2,6 @@
 // counts, the faults, and the store order of PoolSamples.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <random>
 
 #include "pooling/float_env.h"
@@ -24,39 +23,46 @@ PairStats Pair(Extended mx, Extended sx, Extended my, Extended sy, Extended r, u
 // Real6 values, as the pooling always meets them.
 Extended Stored(Extended value) { return Real6ToExtended(ExtendedToReal6(value)); }
 
+// Equal up to the rounding of the last bits.
+void ExpectNear(Extended got, Extended want) {
+  const Extended distance = got > want ? got - want : want - got;
+  const Extended scale = want < 0 ? -want : want;
+  EXPECT_TRUE(distance <= scale * Pow2(-50)) << BitsText(got) << " vs " << BitsText(want);
+}
+
 TEST_F(PoolTest, TwoIdenticalSamplesKeepMeansAndCorrelation) {
-  const Extended mx = Stored(12.25L), sx = Stored(3.5L), my = Stored(-4.75L), sy = Stored(0.8L);
-  const Extended r = Stored(0.3L);
+  const Extended mx = Stored(X(12.25)), sx = Stored(X(3.5)), my = Stored(X(-4.75)), sy = Stored(X(0.8));
+  const Extended r = Stored(X(0.3));
   const uint16_t m = 20;
   PairStats total = PoolPair(Pair(mx, sx, my, sy, r, m), Pair(mx, sx, my, sy, r, m));
   EXPECT_EQ(total.N, 2 * m);
   EXPECT_EQ(total.Mx, mx);
   EXPECT_EQ(total.My, my);
   // s * sqrt(2(m - 1) / (2m - 1)), up to the rounding of the last bits.
-  const Extended factor = std::sqrt(2.0L * (m - 1) / (2 * m - 1));
-  EXPECT_NEAR(double(total.Sx), double(sx * factor), 1e-15);
-  EXPECT_NEAR(double(total.Sy), double(sy * factor), 1e-15);
-  EXPECT_NEAR(double(total.R), double(r), 1e-15);
+  const Extended factor = Sqrt(Extended(2 * (m - 1)) / (2 * m - 1));
+  ExpectNear(total.Sx, sx * factor);
+  ExpectNear(total.Sy, sy * factor);
+  ExpectNear(total.R, r);
 }
 
 TEST_F(PoolTest, TwoSamplesOfSizeOneGiveMeanAndSpreadOfTheirValues) {
   const Extended a = 7, b = 10, c = 2, d = -4;
   // The standard deviations that a sample of size 1 states are multiplied by
   // its count minus 1, which is 0: they have no effect.
-  PairStats total = PoolPair(Pair(a, 123, c, 456, 0.9L, 1), Pair(b, 789, d, 1, -0.2L, 1));
+  PairStats total = PoolPair(Pair(a, 123, c, 456, X(0.9), 1), Pair(b, 789, d, 1, X(-0.2), 1));
   EXPECT_EQ(total.N, 2);
-  EXPECT_EQ(total.Mx, 8.5L);
-  EXPECT_EQ(total.My, -1.0L);
-  EXPECT_NEAR(double(total.Sx), double(3 / std::sqrt(2.0L)), 1e-15);
-  EXPECT_NEAR(double(total.Sy), double(6 / std::sqrt(2.0L)), 1e-15);
+  EXPECT_EQ(total.Mx, X(8.5));
+  EXPECT_EQ(total.My, -1);
+  ExpectNear(total.Sx, 3 / Sqrt(2));
+  ExpectNear(total.Sy, 6 / Sqrt(2));
   // Both variables move in opposite directions between the two values.
-  EXPECT_NEAR(double(total.R), -1.0, 1e-15);
+  ExpectNear(total.R, -1);
 }
 
 TEST_F(PoolTest, TheSpreadOfASampleOfSizeOneHasNoEffectAtAll) {
-  PairStats second = Pair(Stored(5.5L), Stored(2.25L), Stored(1.5L), Stored(0.75L), Stored(0.4L), 30);
+  PairStats second = Pair(Stored(X(5.5)), Stored(X(2.25)), Stored(X(1.5)), Stored(X(0.75)), Stored(X(0.4)), 30);
   PairStats one = PoolPair(Pair(3, 0, 2, 0, 0, 1), second);
-  PairStats other = PoolPair(Pair(3, 1e30L, 2, 77, 0.5L, 1), second);
+  PairStats other = PoolPair(Pair(3, X(1e30), 2, 77, X(0.5), 1), second);
   EXPECT_EQ(BitsText(one.Sx), BitsText(other.Sx));
   EXPECT_EQ(BitsText(one.Sy), BitsText(other.Sy));
   // Nor does its correlation: r1 enters only multiplied by px1 * py1 = 0.
@@ -64,10 +70,10 @@ TEST_F(PoolTest, TheSpreadOfASampleOfSizeOneHasNoEffectAtAll) {
 }
 
 TEST_F(PoolTest, CountsAreSixteenBitAndTheTotalWraps) {
-  PairStats total = PoolPair(Pair(1, 1, 1, 1, 0.5L, 40000), Pair(2, 1, 2, 1, 0.5L, 30000));
+  PairStats total = PoolPair(Pair(1, 1, 1, 1, X(0.5), 40000), Pair(2, 1, 2, 1, X(0.5), 30000));
   EXPECT_EQ(total.N, 4464);  // 70000 mod 65536
   // The arithmetic runs on the wrapped total: the mean exceeds both means.
-  EXPECT_EQ(total.Mx, (40000.0L * 1 + 30000.0L * 2) / 4464);
+  EXPECT_EQ(total.Mx, Extended(40000 * 1 + 30000 * 2) / 4464);
   EXPECT_EQ(PoolPair(Pair(1, 1, 1, 1, 0, 30000), Pair(2, 1, 2, 1, 0, 35535)).N, 65535);
 }
 
@@ -78,9 +84,9 @@ TEST_F(PoolTest, EveryPairStoresTheSameMeansAndDeviationsOfAVariable) {
   SampleStats first{}, second{};
   for (SampleStats* s : {&first, &second}) {
     for (int i = 1; i <= n; ++i) {
-      s->Means[i] = ExtendedToReal6(value(random));
-      s->StdDevs[i] = ExtendedToReal6(spread(random));
-      for (int j = 1; j <= n; ++j) s->Correlations[i][j] = ExtendedToReal6(i == j ? 1.0 : r(random));
+      s->Means[i] = ExtendedToReal6(X(value(random)));
+      s->StdDevs[i] = ExtendedToReal6(X(spread(random)));
+      for (int j = 1; j <= n; ++j) s->Correlations[i][j] = ExtendedToReal6(X(i == j ? 1.0 : r(random)));
     }
   }
   first.Size = 17;
@@ -122,13 +128,13 @@ TEST(PoolDeathTest, FaultsStopTheRunWithTheirNumbers) {
     PairStats First, Second;
     int Number;
   } cases[] = {
-      {"first size 0, its deviation nonzero", Pair(1, 2, 1, 2, 0.5L, 0), Pair(3, 1, 3, 1, 0.5L, 5), 200},
-      {"second size 0, its deviation zero", Pair(1, 2, 1, 2, 0.5L, 5), Pair(3, 0, 3, 0, 0.5L, 0), 207},
+      {"first size 0, its deviation nonzero", Pair(1, 2, 1, 2, X(0.5), 0), Pair(3, 1, 3, 1, X(0.5), 5), 200},
+      {"second size 0, its deviation zero", Pair(1, 2, 1, 2, X(0.5), 5), Pair(3, 0, 3, 0, X(0.5), 0), 207},
       // 0 / 0 in the means comes before the deviations' x / 0.
-      {"both sizes 0", Pair(1, 2, 1, 2, 0.5L, 0), Pair(3, 1, 3, 1, 0.5L, 0), 207},
+      {"both sizes 0", Pair(1, 2, 1, 2, X(0.5), 0), Pair(3, 1, 3, 1, X(0.5), 0), 207},
       {"zero pooled variance, common mean 0", Pair(0, 0, 0, 0, 1, 1), Pair(0, 0, 0, 0, 1, 1), 207},
       {"zero pooled variance, common mean 3", Pair(3, 0, 3, 0, 1, 4), Pair(3, 0, 3, 0, 1, 6), 207},
-      {"a total that wraps to 1", Pair(1, 2, 1, 2, 0.5L, 65535), Pair(3, 1, 3, 1, 0.5L, 2), 200},
+      {"a total that wraps to 1", Pair(1, 2, 1, 2, X(0.5), 65535), Pair(3, 1, 3, 1, X(0.5), 2), 200},
       {"a total that wraps to 0", Pair(0, 0, 0, 0, 0, 65535), Pair(0, 0, 0, 0, 0, 1), 207},
   };
   for (const auto& c : cases) {
@@ -149,9 +155,9 @@ TEST(PoolDeathTest, AResultBeyondTheStorageRangeStopsWhenStored) {
     SetStopReporter(ReportToStandardError);
     InitFloatEnvironment();
     SampleStats first{}, second{};
-    first.Means[1] = ExtendedToReal6(1.7e38L);
-    second.Means[1] = ExtendedToReal6(1.7e38L);
-    first.StdDevs[1] = second.StdDevs[1] = ExtendedToReal6(1e38L);
+    first.Means[1] = ExtendedToReal6(X(1.7e38));
+    second.Means[1] = ExtendedToReal6(X(1.7e38));
+    first.StdDevs[1] = second.StdDevs[1] = ExtendedToReal6(X(1e38));
     first.Correlations[1][1] = second.Correlations[1][1] = ExtendedToReal6(1);
     // The sizes wrap to a total of 2: the mean grows past the largest Real6.
     first.Size = 65535;

@@ -2,7 +2,6 @@
 // narrowing, its range, and the truncation of sample sizes.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <random>
 
 #include "pooling/float_env.h"
@@ -18,37 +17,35 @@ struct Narrowing {
 };
 
 TEST(Real6Test, NarrowsTheExamplesAndTheEdgesOfTheRounding) {
-  const Extended halfway = 1.0L + std::ldexp(1.0L, -40);
+  const Extended halfway = 1 + Pow2(-40);
   const Narrowing cases[] = {
-      {"one", 1.0L, "810000000000"},
-      {"one half", 0.5L, "800000000000"},
-      {"minus two and a half", -2.5L, "8200000000A0"},
-      {"one hundred", 100.0L, "870000000048"},
-      {"the extended value nearest 0.1", 0.1L, "7DCDCCCCCC4C"},
+      {"one", 1, "810000000000"},
+      {"one half", X(0.5), "800000000000"},
+      {"minus two and a half", X(-2.5), "8200000000A0"},
+      {"one hundred", 100, "870000000048"},
+      {"the extended value nearest 0.1", ExtendedOf(0x3FFB, 0xCCCCCCCCCCCCCCCD), "7DCDCCCCCC4C"},
       {"1 + 2^-40, a tie, goes away from zero", halfway, "810100000000"},
       {"-(1 + 2^-40) likewise", -halfway, "810100000080"},
-      {"just below the tie goes down", halfway - std::ldexp(1.0L, -63), "810000000000"},
-      {"2 - 2^-41 carries into the exponent", 2.0L - std::ldexp(1.0L, -41), "820000000000"},
-      {"2^-129 is below the range", std::ldexp(1.0L, -129), "000000000000"},
-      {"-2^-129 too, without its sign", -std::ldexp(1.0L, -129), "000000000000"},
-      {"2^-128 is the smallest value", std::ldexp(1.0L, -128), "010000000000"},
-      {"2^127 - 2^87 is the largest", std::ldexp(1.0L, 127) - std::ldexp(1.0L, 87), "FFFFFFFFFF7F"},
-      {"negative zero", -0.0L, "000000000000"},
-      {"a denormal", std::numeric_limits<Extended>::denorm_min(), "000000000000"},
+      {"just below the tie goes down", halfway - Pow2(-63), "810000000000"},
+      {"2 - 2^-41 carries into the exponent", 2 - Pow2(-41), "820000000000"},
+      {"2^-129 is below the range", Pow2(-129), "000000000000"},
+      {"-2^-129 too, without its sign", -Pow2(-129), "000000000000"},
+      {"2^-128 is the smallest value", Pow2(-128), "010000000000"},
+      {"2^127 - 2^87 is the largest", Pow2(127) - Pow2(87), "FFFFFFFFFF7F"},
+      {"negative zero", -Extended(0), "000000000000"},
+      {"a denormal", ExtendedOf(0, 1), "000000000000"},
   };
   for (const Narrowing& c : cases) EXPECT_EQ(HexOf(ExtendedToReal6(c.Value)), c.Bytes) << c.What;
 }
 
 TEST(Real6Test, WidensExactly) {
-  EXPECT_EQ(Real6ToExtended(Real6FromHex("810000000000")), 1.0L);
-  EXPECT_EQ(Real6ToExtended(Real6FromHex("8200000000A0")), -2.5L);
-  EXPECT_EQ(Real6ToExtended(Real6FromHex("FFFFFFFFFF7F")), std::ldexp(1.0L, 127) - std::ldexp(1.0L, 87));
-  EXPECT_EQ(Real6ToExtended(Real6FromHex("010000000000")), std::ldexp(1.0L, -128));
+  EXPECT_EQ(Real6ToExtended(Real6FromHex("810000000000")), 1);
+  EXPECT_EQ(Real6ToExtended(Real6FromHex("8200000000A0")), X(-2.5));
+  EXPECT_EQ(Real6ToExtended(Real6FromHex("FFFFFFFFFF7F")), Pow2(127) - Pow2(87));
+  EXPECT_EQ(Real6ToExtended(Real6FromHex("010000000000")), Pow2(-128));
   // An exponent byte of 0 is zero whatever the other bytes hold, and it is
   // the positive zero.
-  Extended zero = Real6ToExtended(Real6FromHex("00FFFFFFFFFF"));
-  EXPECT_EQ(zero, 0.0L);
-  EXPECT_FALSE(std::signbit(zero));
+  EXPECT_EQ(BitsText(Real6ToExtended(Real6FromHex("00FFFFFFFFFF"))), "0000:0000000000000000");
 }
 
 TEST(Real6Test, EveryNonZeroPatternSurvivesWideningAndNarrowing) {
@@ -67,10 +64,10 @@ using Real6DeathTest = ::testing::Test;
 TEST(Real6DeathTest, StopsWith205AboveTheRange) {
   SetStopReporter(ReportToStandardError);
   const Extended tooLarge[] = {
-      std::ldexp(1.0L, 127),                           // 2^127
-      std::ldexp(1.0L, 127) - std::ldexp(1.0L, 86),    // rounds up past the largest value
-      std::numeric_limits<Extended>::infinity(),
-      std::numeric_limits<Extended>::quiet_NaN(),
+      Pow2(127),
+      Pow2(127) - Pow2(86),  // rounds up past the largest value
+      Infinity(),
+      QuietNaN(),
   };
   for (Extended value : tooLarge)
     EXPECT_EXIT(ExtendedToReal6(value), ::testing::ExitedWithCode(205), ReportPattern(205)) << BitsText(value);
@@ -80,19 +77,20 @@ TEST(Real6Test, TruncatesSampleSizesToSixteenBits) {
   const struct {
     Extended Value;
     uint16_t Count;
-  } cases[] = {{25.9L, 25}, {0.99L, 0}, {-1.5L, 65535}, {65535.9L, 65535}, {65536.0L, 0},
-               {70000.0L, 4464}, {150.9L, 150}, {-0.5L, 0}};
-  for (const auto& c : cases) EXPECT_EQ(TruncToCount(c.Value), c.Count) << double(c.Value);
+  } cases[] = {{X(25.9), 25},        {X(0.99), 0},        {X(-1.5), 65535},    {X(65535.9), 65535},
+               {X(65536.0), 0},      {X(70000.0), 4464},  {X(150.9), 150},     {X(-0.5), 0},
+               {Pow2(31), 0},        {-Pow2(31), 0},      {QuietNaN(), 0},     {-Pow2(31) + 1, 1}};
+  for (const auto& c : cases) EXPECT_EQ(TruncToCount(c.Value), c.Count) << BitsText(c.Value);
 }
 
 TEST(Real6Test, TruncationLeavesTheRunsEnvironmentAsItWas) {
   InitFloatEnvironment();
   // Out of the 32-bit range: the masked conversion raises "invalid", which
   // must not be left pending for the next operation under the run's word.
-  EXPECT_EQ(TruncToCount(1e20L), 0);
+  EXPECT_EQ(TruncToCount(X(1e20)), 0);
   EXPECT_EQ(CurrentControlWord(), RunControlWord);
-  volatile Extended a = 3, b = 4;
-  EXPECT_EQ(a * b, 12.0L);
+  StoredExtended a = Extended(3), b = Extended(4);
+  EXPECT_EQ(a * b, 12);
   CheckFloatFaults();
 }
 

@@ -92,6 +92,6 @@ TEST_F(FormatValueTest, WritesTheScientificFormFromTenToThe36) {
   EXPECT_EQ(Text(Real6ToExtended(Real6FromHex("F90000000000"))).size(), 26u);
 }
 
-TEST_F(FormatValueTest, TheExactOneOfTheDiagonal) { EXPECT_EQ(Text(1.0L), "1.0000000000"); }
+TEST_F(FormatValueTest, TheExactOneOfTheDiagonal) { EXPECT_EQ(Text(1), "1.0000000000"); }
 
 }  // namespace

@@ -80,6 +80,8 @@ TEST_F(NumberSyntaxTest, ValuesFollowTheAccumulationAndTheScaling) {
   }
 }
 
+#if !defined(BIMIX_EXTENDED_SOFTWARE)
+// The library's long double is the unit's format only on the x87 backend.
 TEST_F(NumberSyntaxTest, ExactCasesAgreeWithTheLibrary) {
   // Integers of up to 19 digits and powers of ten up to 10^27 are exact in
   // both; the library's own conversion serves as a second opinion there.
@@ -92,9 +94,10 @@ TEST_F(NumberSyntaxTest, ExactCasesAgreeWithTheLibrary) {
     std::string text = token;
     size_t dollar = text.find('$');
     if (dollar != std::string::npos) text = text.substr(0, dollar) + std::to_string(strtol(token + dollar + 1, nullptr, 16));
-    EXPECT_EQ(BitsText(value), BitsText(strtold(text.c_str(), nullptr))) << token;
+    EXPECT_EQ(BitsText(value), BitsText(Extended::OfNative(strtold(text.c_str(), nullptr)))) << token;
   }
 }
+#endif
 
 TEST_F(NumberSyntaxTest, RefusesMalformedTokens) {
   const char* tokens[] = {
@@ -117,11 +120,11 @@ TEST_F(NumberSyntaxTest, RefusesMalformedTokens) {
 TEST_F(NumberSyntaxTest, AcceptsTheExponentLimits) {
   Extended value;
   EXPECT_TRUE(Convert("0E4998", &value));
-  EXPECT_EQ(value, 0.0L);
+  EXPECT_EQ(value, 0);
   EXPECT_TRUE(Convert("1E-4998", &value));
   EXPECT_TRUE(Convert("1e-$1386", &value));
   EXPECT_TRUE(Convert(".E5", &value));  // the point alone is a mantissa
-  EXPECT_EQ(value, 0.0L);
+  EXPECT_EQ(value, 0);
 }
 
 }  // namespace

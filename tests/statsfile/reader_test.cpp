@@ -65,8 +65,8 @@ void ExpectTwoVariables(const SampleStats& s) {
   EXPECT_EQ(Value(s.StdDevs[2]), 4);
   // The number at position i of correlation line j lands in [i][j].
   EXPECT_EQ(Value(s.Correlations[1][1]), 1);
-  EXPECT_EQ(Value(s.Correlations[2][1]), 0.5L);
-  EXPECT_EQ(Value(s.Correlations[1][2]), 0.25L);
+  EXPECT_EQ(Value(s.Correlations[2][1]), X(0.5));
+  EXPECT_EQ(Value(s.Correlations[1][2]), X(0.25));
   EXPECT_EQ(Value(s.Correlations[2][2]), 1);
   EXPECT_EQ(s.Size, 10);
 }
@@ -149,7 +149,7 @@ TEST_F(ReaderTest, SplitsATokenAfterSixtyFourBytes) {
   EXPECT_EQ(Read(0, "0." + digits, "1"), "");
   EXPECT_EQ(First.Size, 0);  // 0.125...: truncated to 0
   EXPECT_EQ(Read(1, "0." + digits + " 1 1 10", "1 1 1 123456 10"), "");
-  EXPECT_EQ(HexOf(First.Means[1]), HexOf(ExtendedToReal6(0.125L)));
+  EXPECT_EQ(HexOf(First.Means[1]), HexOf(ExtendedToReal6(X(0.125))));
   EXPECT_EQ(Value(First.StdDevs[1]), 123456);
 }
 

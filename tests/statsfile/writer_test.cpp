@@ -29,14 +29,14 @@ const std::string WorkedExample =
 
 TotalStats WorkedExampleTotals() {
   TotalStats t{};
-  t.Means[1] = ExtendedToReal6(1234.5678L);
-  t.Means[2] = ExtendedToReal6(-3.25L);
-  t.StdDevs[1] = ExtendedToReal6(2.5L);
-  t.StdDevs[2] = ExtendedToReal6(0.125L);
-  t.Correlations[1][2] = t.Correlations[2][1] = ExtendedToReal6(-0.4321L);
+  t.Means[1] = ExtendedToReal6(X(1234.5678));
+  t.Means[2] = ExtendedToReal6(X(-3.25));
+  t.StdDevs[1] = ExtendedToReal6(X(2.5));
+  t.StdDevs[2] = ExtendedToReal6(X(0.125));
+  t.Correlations[1][2] = t.Correlations[2][1] = ExtendedToReal6(X(-0.4321));
   // Whatever the pooling left on the diagonal, the exact 1 is written there.
-  t.Correlations[1][1] = ExtendedToReal6(7.0L);
-  t.Correlations[2][2] = ExtendedToReal6(-3.0L);
+  t.Correlations[1][1] = ExtendedToReal6(X(7.0));
+  t.Correlations[2][2] = ExtendedToReal6(X(-3.0));
   t.Size = 150;
   return t;
 }
@@ -45,9 +45,9 @@ TotalStats WorkedExampleTotals() {
 TotalStats LargeTotals() {
   TotalStats t{};
   for (int i = 1; i <= 50; ++i) {
-    t.Means[i] = ExtendedToReal6(100.0L * i + 0.5L);
-    t.StdDevs[i] = ExtendedToReal6(i / 8.0L);
-    for (int j = 1; j <= 50; ++j) t.Correlations[i][j] = ExtendedToReal6((i - j) / 64.0L);
+    t.Means[i] = ExtendedToReal6(Extended(100 * i) + X(0.5));
+    t.StdDevs[i] = ExtendedToReal6(Extended(i) / 8);
+    for (int j = 1; j <= 50; ++j) t.Correlations[i][j] = ExtendedToReal6(Extended(i - j) / 64);
   }
   t.Size = 65535;
   return t;
@@ -88,8 +88,8 @@ TEST_F(WriterTest, WritesTwoEmptyLinesAndTheSizeForNoVariables) {
 
 TEST_F(WriterTest, NeverCutsAWideValue) {
   TotalStats t{};
-  t.Means[1] = ExtendedToReal6(-2.5e37L);
-  t.StdDevs[1] = ExtendedToReal6(123456789.123L);
+  t.Means[1] = ExtendedToReal6(X(-2.5e37));
+  t.StdDevs[1] = ExtendedToReal6(X(123456789.123));
   t.Size = 1;
   WriteTotals(1, Path("total.txt").c_str(), t);
   EXPECT_EQ(Contents(Path("total.txt")),
