@@ -71,7 +71,9 @@ inline int32_t TruncToInt32(Extended value) {
   // of the control word and the conversion.  0x1F3F: all faults masked, 64-bit
   // precision, rounding toward zero.  The flags that a masked conversion may
   // raise are cleared before the saved word comes back, or an unmasked flag
-  // would fault at the next operation.
+  // would fault at the next operation.  Both memory outputs are written
+  // before the input word is read (the saved word) or before the block ends,
+  // so they are early-clobbered: neither may share a place with an input.
   uint16_t saved;
   const uint16_t truncating = 0x1F3F;
   int32_t integer;
@@ -81,7 +83,7 @@ inline int32_t TruncToInt32(Extended value) {
       "fistpl %[integer]\n\t"
       "fnclex\n\t"
       "fldcw %[saved]"
-      : [saved] "=m"(saved), [integer] "=m"(integer)
+      : [saved] "=&m"(saved), [integer] "=&m"(integer)
       : [truncating] "m"(truncating), "t"(value.Native())
       : "st");
   return integer;
