@@ -1,13 +1,23 @@
 // The fatal-signal clean-ups (see fatal_signals.h).
 #include "runtime/fatal_signals.h"
 
-#include <csignal>
-
 #include <array>
 
 namespace {
 
-constexpr int FatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
+// The signals whose default action ends the process, besides SIGINT, SIGFPE,
+// SIGPIPE and SIGXFSZ; the real-time signals are added where they are installed.
+constexpr int EndingSignals[] = {
+    SIGTERM, SIGHUP,  SIGQUIT, SIGALRM,   SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGABRT,
+    SIGBUS,  SIGILL,  SIGSEGV, SIGSYS,    SIGTRAP, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
 std::array<SignalCleanup, 4> Cleanups{};
 volatile sig_atomic_t CleanupCount = 0;
 
@@ -33,11 +43,30 @@ void AddSignalCleanup(SignalCleanup cleanup) {
   }
 }
 
+void AddEndingSignals(sigset_t& set) {
+  for (int s : EndingSignals) sigaddset(&set, s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&set, s);
+}
+
 void InstallFatalSignalHandlers() {
   struct sigaction sa = {};
   sa.sa_handler = OnFatalSignal;
   sigemptyset(&sa.sa_mask);
-  for (int s : FatalSignals) sigaddset(&sa.sa_mask, s);
+  AddEndingSignals(sa.sa_mask);
+  sigaddset(&sa.sa_mask, SIGTSTP);
+  sigaddset(&sa.sa_mask, SIGCONT);
   sa.sa_flags = 0;
-  for (int s : FatalSignals) sigaction(s, &sa, nullptr);
+  for (int s : EndingSignals) sigaction(s, &sa, nullptr);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaction(s, &sa, nullptr);
 }
+
+void HoldEndingSignals(sigset_t& previous) {
+  sigset_t hold;
+  sigemptyset(&hold);
+  AddEndingSignals(hold);
+  sigaddset(&hold, SIGTSTP);
+  sigaddset(&hold, SIGCONT);
+  sigprocmask(SIG_BLOCK, &hold, &previous);
+}
+
+void ReleaseEndingSignals(const sigset_t& previous) { sigprocmask(SIG_SETMASK, &previous, nullptr); }

@@ -1,13 +1,28 @@
 // Clean-up that must also run when the process is ended by a signal from
-// outside (SIGTERM, SIGHUP, SIGQUIT): the terminal's modes, a half-written
-// temporary file.  Each clean-up must be async-signal-safe and idempotent.
+// outside: the terminal's modes, an unfinished temporary file.  Every signal
+// that can be caught and whose default action ends the process (with or
+// without a core) is handled, except SIGINT (the break), SIGFPE (the fault
+// trap), and SIGPIPE and SIGXFSZ (ignored, so that the write that meets them
+// fails with its own stop).  Each clean-up must be async-signal-safe and
+// idempotent.
 #pragma once
+
+#include <csignal>
 
 using SignalCleanup = void (*)();
 
 // Registers a clean-up (at most a handful).
 void AddSignalCleanup(SignalCleanup cleanup);
 
-// Installs the handlers: they run every clean-up, then end the process by the
-// same signal with its default action.
+// Installs the handlers: they run every clean-up, newest first, then end the
+// process by the same signal with its default action.
 void InstallFatalSignalHandlers();
+
+// The handled signals, and with them SIGTSTP and SIGCONT.  Holding them keeps
+// a change and the flag that records it together: the terminal's modes and
+// whether they are raw, a temporary file and the note that it exists.
+void HoldEndingSignals(sigset_t& previous);
+void ReleaseEndingSignals(const sigset_t& previous);
+
+// Adds the handled signals to set.
+void AddEndingSignals(sigset_t& set);
