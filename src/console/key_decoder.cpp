@@ -14,20 +14,25 @@ namespace {
 
 constexpr int MaxSequenceBytes = 16;
 
-// Waits until the source has a byte (or its end) to give.  SIGINT is held
-// from the look at the break flag until the wait begins, and the wait lets it
-// in, so a break that arrives just before a read is acted on at once instead
-// of waiting for the next key.
-void WaitForInput(int fd) {
+// Waits until the source has a byte (or its end) to give.  SIGINT, SIGTSTP
+// and SIGCONT are held from the look at the break flag (and the source's own
+// look) until the wait begins, and the wait lets them in, so a break that
+// arrives just before a read is acted on at once instead of waiting for the
+// next key, and a resume is shown before the next key.
+void WaitForInput(KeySource& source) {
   sigset_t interrupt, previous;
   sigemptyset(&interrupt);
   sigaddset(&interrupt, SIGINT);
+  sigaddset(&interrupt, SIGTSTP);
+  sigaddset(&interrupt, SIGCONT);
   sigprocmask(SIG_BLOCK, &interrupt, &previous);
+  const int fd = source.Fd;
   for (;;) {
     if (BreakPending()) {
       sigprocmask(SIG_SETMASK, &previous, nullptr);
       ActOnBreak();
     }
+    if (source.BeforeWait != nullptr) source.BeforeWait();
     struct pollfd ready = {fd, POLLIN, 0};
     int n = ppoll(&ready, 1, nullptr, &previous);
     if (n > 0 || (n < 0 && errno != EINTR)) break;  // the read tells what came
@@ -42,7 +47,7 @@ int ReadByte(KeySource& source) {
     return byte;
   }
   for (;;) {
-    WaitForInput(source.Fd);
+    WaitForInput(source);
     unsigned char byte;
     ssize_t n = read(source.Fd, &byte, 1);
     if (n == 1) return byte;
@@ -120,6 +125,7 @@ void StartKeySource(KeySource& source, int fd) {
   source.Fd = fd;
   source.Pushed = -1;
   source.AfterCR = false;
+  source.BeforeWait = nullptr;
 }
 
 Key ReadKeyFrom(KeySource& source) {

@@ -32,6 +32,9 @@ struct KeySource {
   int Fd;
   int Pushed;        // a byte read ahead and given back, or -1
   bool AfterCR;      // the last byte was a CR
+  // Called before every wait for a byte, with SIGINT, SIGTSTP and SIGCONT
+  // held until the wait begins (so nothing they report is missed); null: none.
+  void (*BeforeWait)();
 };
 
 void StartKeySource(KeySource& source, int fd);

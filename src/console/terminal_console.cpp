@@ -4,6 +4,9 @@
 // CR LF mapping otherwise).  A Ctrl-C typed during a read arrives as
 // byte 3 and is a break; a SIGINT raises the break flag, which the next read
 // or write acts on: "^C" and a line end are shown and the run ends with 255.
+// A read that the process was stopped in and resumed from shows, after a line
+// end, the line that was on the screen when it began (the prompt, or the
+// overwrite question) and what has been typed since.
 #include "console/terminal_console.h"
 
 #include <unistd.h>
@@ -24,6 +27,22 @@ bool HaveTerminal = false;
 int OutputFd = STDERR_FILENO;
 KeySource Keys;
 LineEditor Editor;
+bool EditingLine = false;  // the read in progress is a line, not one key
+
+// The text written since the last line end, as far as it fits: the screen's
+// current line when a read begins.
+char CurrentLine[1024];
+size_t CurrentLineLength = 0;
+
+void NoteCurrentLine(const char* text, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    if (text[i] == '\n') {
+      CurrentLineLength = 0;
+    } else if (CurrentLineLength < sizeof CurrentLine) {
+      CurrentLine[CurrentLineLength++] = text[i];
+    }
+  }
+}
 
 void WriteAll(const char* bytes, size_t count) {
   while (count > 0) {
@@ -49,6 +68,16 @@ void WriteText(const char* text, size_t length) {
     chunk[used++] = text[i];
   }
   WriteAll(chunk, used);
+}
+
+// Before every wait for a key: in the foreground only, and after a stop and
+// resume, the line again.
+void BeforeKeyWait() {
+  AwaitForeground();
+  if (!TakeResumedDuringRead()) return;
+  WriteAll("\r\n", 2);
+  WriteAll(CurrentLine, CurrentLineLength);
+  if (EditingLine) WriteAll(Editor.Bytes, Editor.Length);
 }
 
 void ShowBreak() {
@@ -84,6 +113,7 @@ void Start() {
   HaveTerminal = OpenTerminal();
   OutputFd = HaveTerminal ? TerminalFd() : STDERR_FILENO;
   StartKeySource(Keys, HaveTerminal ? TerminalFd() : STDIN_FILENO);
+  if (HaveTerminal) Keys.BeforeWait = BeforeKeyWait;
   AddExitStep(RestoreTerminal);
   AddSignalCleanup(RestoreTerminal);
   SetBreakAction(ShowBreak);
@@ -92,15 +122,19 @@ void Start() {
 void Write(const char* text, size_t length) {
   CheckBreak();
   WriteText(text, length);
+  NoteCurrentLine(text, length);
 }
 
 size_t ReadLine(char* line) {
   CheckBreak();
   if (HaveTerminal) EnterRawMode();
   StartLine(Editor);
+  EditingLine = true;
   const LineEcho& echo = HaveTerminal ? TerminalEcho : SilentEcho;
   while (!EditLine(Editor, ReadOneKey(), TerminalRules, echo)) {
   }
+  EditingLine = false;
+  CurrentLineLength = 0;  // Enter moved the echo to a new line
   if (HaveTerminal) LeaveRawMode();
   memcpy(line, Editor.Bytes, Editor.Length);
   return Editor.Length;

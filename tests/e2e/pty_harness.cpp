@@ -388,6 +388,15 @@ bool PlayStep(Session& s, const Step& step, std::string& failure) {
     case StepKind::Act:
       step.Action(s.RunDir);
       return true;
+    case StepKind::AwaitStopped:
+      while (ProcessState(s.Child) != 'T') {
+        if (PastDeadline(s) || PollChild(s)) {
+          failure = s.Reaped ? "the program ended before it was stopped" : "time ran out before it was stopped";
+          return false;
+        }
+        ReadConsole(s, 2);
+      }
+      return true;
   }
   return false;
 }
@@ -578,6 +587,7 @@ Step Kill(int signal) { return Step{StepKind::Kill, "", signal, 0}; }
 Step Act(std::function<void(const std::string& runDir)> action) {
   return Step{StepKind::Act, "", 0, 0, std::move(action)};
 }
+Step AwaitStopped() { return Step{StepKind::AwaitStopped, "", 0, 0}; }
 
 bool operator==(const TerminalModes& a, const TerminalModes& b) {
   return a.Input == b.Input && a.Output == b.Output && a.Control == b.Control && a.Local == b.Local;
@@ -781,4 +791,141 @@ std::string Describe(const RunResult& result) {
   for (const auto& [name, bytes] : result.Files) text << "\n  " << name << " (" << bytes.size() << " bytes)";
   for (const auto& [name, target] : result.Links) text << "\n  " << name << " -> " << target;
   return text.str();
+}
+
+// --- the interactive shell ----------------------------------------------------
+
+namespace {
+
+constexpr const char* ShellPath = "/bin/bash";
+
+void ReadShellConsole(InteractiveShell& shell, int waitMs) {
+  struct pollfd ready = {shell.Master, POLLIN, 0};
+  int wait = waitMs;
+  while (poll(&ready, 1, wait) > 0 && (ready.revents & POLLIN)) {
+    char block[4096];
+    ssize_t n = read(shell.Master, block, sizeof block);
+    if (n <= 0) return;
+    shell.Console.append(block, size_t(n));
+    wait = 0;
+  }
+}
+
+}  // namespace
+
+const char* ShellProgramName() { return "BimixD"; }
+
+InteractiveShell::~InteractiveShell() {
+  if (Shell > 0) {
+    kill(Shell, SIGKILL);
+    waitpid(Shell, nullptr, 0);
+  }
+  if (Master >= 0) {
+    // Whatever the shell left running on the terminal goes with it.
+    pid_t group = tcgetpgrp(Master);
+    if (group > 0) kill(-group, SIGKILL);
+    close(Master);
+  }
+  if (!Root.empty()) {
+    MakeRemovable(Root);
+    std::error_code error;
+    fs::remove_all(Root, error);
+  }
+}
+
+bool StartShell(InteractiveShell& shell, const std::vector<RunEntry>& files) {
+  if (access(ShellPath, X_OK) != 0) {
+    shell.Failure = std::string("no shell at ") + ShellPath;
+    return false;
+  }
+  shell.Root = MakeRoot();
+  shell.RunDir = shell.Root + "/run";
+  fs::create_directories(shell.RunDir);
+  LayFiles(shell.RunDir, files);
+  Session s;
+  std::string terminalName;
+  if (!OpenTerminalPair(s, terminalName)) {
+    shell.Failure = "no pseudo-terminal could be opened";
+    return false;
+  }
+  close(s.Terminal);
+  shell.Master = s.Master;
+  const std::string path = fs::path(ProgramPath()).parent_path().string() + ":/usr/bin:/bin";
+  fflush(nullptr);
+  shell.Shell = fork();
+  if (shell.Shell == 0) {
+    setsid();
+    int terminal = open(terminalName.c_str(), O_RDWR);
+    if (terminal < 0 || ioctl(terminal, TIOCSCTTY, 0) != 0) _exit(126);
+    for (int fd = 0; fd <= 2; ++fd) dup2(terminal, fd);
+    if (terminal > 2) close(terminal);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int sig = 1; sig < NSIG; ++sig)
+      if (sig != SIGKILL && sig != SIGSTOP) signal(sig, SIG_DFL);
+    struct rlimit noCore = {0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    umask(022);
+    if (chdir(shell.RunDir.c_str()) != 0) _exit(126);
+    const std::string pathVariable = "PATH=" + path;
+    const std::string home = "HOME=" + shell.RunDir;
+    char* const env[] = {const_cast<char*>(pathVariable.c_str()), const_cast<char*>(home.c_str()),
+                         const_cast<char*>("TERM=dumb"), const_cast<char*>("PS1=$ "),
+                         const_cast<char*>("INPUTRC=/dev/null"), nullptr};
+    char* const argv[] = {const_cast<char*>(ShellPath), const_cast<char*>("--norc"),
+                          const_cast<char*>("--noprofile"), const_cast<char*>("-i"), nullptr};
+    execve(ShellPath, argv, env);
+    _exit(127);
+  }
+  if (!ExpectInShell(shell, "$ ")) return false;
+  TypeInShell(shell, "set -b -o posix\r");
+  return ExpectInShell(shell, "$ ");
+}
+
+void TypeInShell(InteractiveShell& shell, const std::string& keys) {
+  size_t done = 0;
+  while (done < keys.size()) {
+    ssize_t n = write(shell.Master, keys.data() + done, keys.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += size_t(n);
+  }
+}
+
+bool ExpectInShell(InteractiveShell& shell, const std::string& text, int timeoutMs) {
+  Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    size_t at = shell.Console.find(text, shell.Cursor);
+    if (at != std::string::npos) {
+      shell.Cursor = at + text.size();
+      return true;
+    }
+    if (Clock::now() >= deadline) {
+      if (shell.Failure.empty()) shell.Failure = "time ran out before the shell's terminal showed \"" + text + "\"";
+      return false;
+    }
+    ReadShellConsole(shell, 20);
+  }
+}
+
+pid_t AwaitJobReading(InteractiveShell& shell, bool sleeping, int timeoutMs) {
+  Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    pid_t group = tcgetpgrp(shell.Master);
+    if (group > 0 && group != shell.Shell && (ShellTerminalModes(shell).Local & (ISIG | ICANON)) == 0 &&
+        (!sleeping || ProcessState(group) == 'S'))
+      return group;
+    if (Clock::now() >= deadline) {
+      if (shell.Failure.empty()) shell.Failure = "time ran out before a job read the terminal in raw mode";
+      return -1;
+    }
+    ReadShellConsole(shell, 2);
+  }
+}
+
+TerminalModes ShellTerminalModes(const InteractiveShell& shell) { return ModesOf(shell.Master); }
+
+std::string ShellFile(const InteractiveShell& shell, const std::string& path) {
+  return ReadWholeFile(shell.RunDir + "/" + path);
 }

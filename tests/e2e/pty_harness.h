@@ -55,6 +55,7 @@ enum class StepKind {
   AwaitOpen,  // wait until the program sleeps in an open (a FIFO that has no writer yet)
   Kill,       // send Signal at once, whatever the program does
   Act,        // call Action with the run folder's full path
+  AwaitStopped,  // wait until the program is stopped (job control)
 };
 
 struct Step {
@@ -73,6 +74,7 @@ Step AwaitRead(const std::string& path);
 Step AwaitOpen();
 Step Kill(int signal);
 Step Act(std::function<void(const std::string& runDir)> action);
+Step AwaitStopped();
 
 // What the harness writes into a FIFO of the run folder while the program
 // runs: it opens the FIFO while the program waits in its open for reading, with
@@ -160,3 +162,35 @@ std::string NormaliseLineEnds(const std::string& bytes);
 
 // A readable account of a run for failure messages.
 std::string Describe(const RunResult& result);
+
+// An interactive shell (bash, with its job control and line editing) on a
+// pseudo-terminal of its own, in a run folder laid out from files, with the
+// console program's folder first on its PATH.  Keys are typed at once; the
+// helpers wait for what the shell or the program shows and for the program
+// (the terminal's foreground job) to read in raw mode.  The shell reports a
+// job's change of state at once (set -b).
+struct InteractiveShell {
+  int Master = -1;
+  pid_t Shell = -1;
+  std::string Root, RunDir;
+  std::string Console;
+  size_t Cursor = 0;
+  std::string Failure;  // the first wait that failed
+
+  ~InteractiveShell();
+};
+
+// False (with Failure) when no shell could be started.
+bool StartShell(InteractiveShell& shell, const std::vector<RunEntry>& files);
+void TypeInShell(InteractiveShell& shell, const std::string& keys);
+// Waits up to timeoutMs for text after what earlier waits matched.
+bool ExpectInShell(InteractiveShell& shell, const std::string& text, int timeoutMs = 10000);
+// Waits until the terminal's foreground job (not the shell) sleeps in a read
+// with the terminal raw (or, without sleeping, only until the terminal is
+// raw: the program sets raw mode only for a read); gives its process group,
+// or -1.
+pid_t AwaitJobReading(InteractiveShell& shell, bool sleeping = true, int timeoutMs = 10000);
+TerminalModes ShellTerminalModes(const InteractiveShell& shell);
+std::string ShellFile(const InteractiveShell& shell, const std::string& path);
+// The name under which the shell finds the console program.
+const char* ShellProgramName();

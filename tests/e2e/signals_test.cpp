@@ -4,12 +4,17 @@
 // SIGTERM, SIGHUP and SIGQUIT end the program by that signal.  Either way the
 // terminal is left as it was found and the folder as it was: the existing
 // output file with its content and mode, and no other file.  (Signals at the
-// prompts are in dialogue_test.cpp.)
+// prompts are in dialogue_test.cpp.)  Job control is tried in a real
+// interactive shell: a run in the background, a job stopped and resumed at a
+// prompt, a stream of SIGCONT while the dialogue is typed.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <thread>
 
 #include "e2e/e2e_support.h"
 
@@ -29,7 +34,7 @@ TEST(SignalsWhileReading, EndTheRunAndLeaveTerminalAndOutputAsTheyWere) {
        AwaitRead("a.txt")},
   };
   for (const Waiting& wait : waits) {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM}) {
       SCOPED_TRACE(std::string(wait.What) + ", " + strsignal(signal));
       RunPlan plan;
       plan.Args = {"2", "a.txt", "b.txt", "out.txt"};
@@ -50,6 +55,26 @@ TEST(SignalsWhileReading, EndTheRunAndLeaveTerminalAndOutputAsTheyWere) {
       CheckRun(result, expected);
       EXPECT_EQ(result.Modes["out.txt"], 0640u);
     }
+  }
+}
+
+// The signals that end the process, sent while it reads the answer in raw
+// mode: the terminal gets its modes back and the process ends by the signal.
+TEST(SignalsAtAPrompt, EverySignalThatEndsTheProcessRestoresTheTerminal) {
+  for (int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGABRT,
+                     SIGTRAP, SIGSYS, SIGIO, SIGPWR, SIGRTMIN + 2, SIGRTMAX}) {
+    SCOPED_TRACE(strsignal(signal));
+    RunPlan plan;
+    plan.Args = {"2", "a.txt", "b.txt", "out.txt"};
+    plan.Files = {RegularFile("a.txt", Fixture("pair_first.txt")), RegularFile("b.txt", Fixture("pair_second.txt")),
+                  RegularFile("out.txt", OldOutput, 0640)};
+    plan.Steps = {Expect("(Y/N) "), SendSignal(signal)};
+    Expected expected;
+    expected.Console = BlockD("out.txt");
+    expected.Signal = signal;
+    expected.Files = {{"a.txt", Fixture("pair_first.txt")}, {"b.txt", Fixture("pair_second.txt")},
+                      {"out.txt", OldOutput}};
+    CheckRun(RunBimixD(plan), expected);
   }
 }
 
@@ -85,6 +110,126 @@ TEST(SignalsWhileWriting, FileSizeLimitLeavesNoTemporaryFile) {
   expected.Files = {{"a.txt", Fixture("wide_first.txt")}, {"b.txt", Fixture("wide_second.txt")},
                     {"out.txt", OldOutput}};
   CheckRun(RunBimixD(plan), expected);
+}
+
+// --- job control in an interactive shell -------------------------------------
+
+std::vector<RunEntry> ShellFiles() {
+  return {RegularFile("a.txt", Fixture("pair_first.txt")), RegularFile("b.txt", Fixture("pair_second.txt")),
+          RegularFile("out.txt", OldOutput)};
+}
+
+// Raw mode as the program sets it: no signals from keys, no output processing.
+bool LooksRaw(const TerminalModes& modes) { return (modes.Local & ISIG) == 0 && (modes.Output & OPOST) == 0; }
+
+// The shell's own modes, saved in a file, so that they can be compared after the runs.
+void SaveModes(InteractiveShell& shell, const std::string& file) {
+  TypeInShell(shell, "stty -g > " + file + "\r");
+  ExpectInShell(shell, "$ ");
+}
+
+#define START_SHELL(shell)                                                          \
+  InteractiveShell shell;                                                           \
+  if (!StartShell(shell, ShellFiles()) && shell.Failure.rfind("no shell", 0) == 0) \
+    GTEST_SKIP() << shell.Failure;                                                  \
+  ASSERT_EQ(shell.Failure, "")
+
+TEST(JobControl, ABackgroundRunChangesNothingUntilItIsBroughtToTheForeground) {
+  START_SHELL(shell);
+  SaveModes(shell, "before.txt");
+  TypeInShell(shell, std::string(ShellProgramName()) + " 2 a.txt b.txt out.txt &\r");
+  // Its question is shown; its first read would change the modes, so it is
+  // stopped before that.
+  ASSERT_TRUE(ExpectInShell(shell, "(Y/N) ")) << shell.Failure;
+  ASSERT_TRUE(ExpectInShell(shell, "Stopped(SIGTTOU)")) << shell.Failure << shell.Console;
+  EXPECT_FALSE(LooksRaw(ShellTerminalModes(shell))) << shell.Console;
+  TypeInShell(shell, "fg\r");
+  ASSERT_GT(AwaitJobReading(shell), 0) << shell.Failure << shell.Console;
+  TypeInShell(shell, "y");
+  ASSERT_TRUE(ExpectInShell(shell, "BimixD finished.")) << shell.Failure << shell.Console;
+  ASSERT_TRUE(ExpectInShell(shell, "$ ")) << shell.Failure;
+  SaveModes(shell, "after.txt");
+  EXPECT_EQ(ShellFile(shell, "after.txt"), ShellFile(shell, "before.txt"));
+  EXPECT_EQ(ShellFile(shell, "out.txt"), Fixture("pair_total.txt"));
+}
+
+// Stopped from outside at each prompt and resumed: in the background the
+// terminal stays the shell's (the read waits, stopped by SIGTTOU); in the
+// foreground the prompt and what was typed are shown again after a line end,
+// and the typed text is still the line's.
+TEST(JobControl, AJobStoppedDuringAReadShowsItsLineAgainWhenResumedInTheForeground) {
+  START_SHELL(shell);
+  SaveModes(shell, "before.txt");
+  TypeInShell(shell, std::string(ShellProgramName()) + "\r");
+  struct Prompt {
+    std::string Line;   // what the read shows
+    std::string Typed;  // typed before the stop
+    std::string Rest;   // typed after the resume
+  } const prompts[] = {{CountPrompt, "2", "\r"},
+                       {FirstPrompt, "a.t", "xt\r"},
+                       {SecondPrompt, "b", ".txt\r"},
+                       {OutputPrompt, "", "out.txt\r"},
+                       {"exists already. Overwrite? (Y/N) ", "", "y"}};
+  bool throughBackground = true;
+  for (const Prompt& prompt : prompts) {
+    SCOPED_TRACE(prompt.Line);
+    ASSERT_TRUE(ExpectInShell(shell, prompt.Line)) << shell.Failure << shell.Console;
+    pid_t job = AwaitJobReading(shell);
+    ASSERT_GT(job, 0) << shell.Failure << shell.Console;
+    if (!prompt.Typed.empty()) {
+      TypeInShell(shell, prompt.Typed);
+      ASSERT_TRUE(ExpectInShell(shell, prompt.Typed)) << shell.Failure;
+    }
+    kill(-job, SIGTSTP);
+    ASSERT_TRUE(ExpectInShell(shell, "Stopped(SIGTSTP)")) << shell.Failure << shell.Console;
+    EXPECT_FALSE(LooksRaw(ShellTerminalModes(shell)));
+    if (throughBackground) {
+      TypeInShell(shell, "bg\r");
+      ASSERT_TRUE(ExpectInShell(shell, "Stopped(SIGTTOU)")) << shell.Failure << shell.Console;
+      EXPECT_FALSE(LooksRaw(ShellTerminalModes(shell)));
+    }
+    throughBackground = !throughBackground;
+    TypeInShell(shell, "fg\r");
+    ASSERT_TRUE(ExpectInShell(shell, "\r\n" + prompt.Line + prompt.Typed)) << shell.Failure << shell.Console;
+    ASSERT_GT(AwaitJobReading(shell), 0) << shell.Failure << shell.Console;
+    TypeInShell(shell, prompt.Rest);
+  }
+  ASSERT_TRUE(ExpectInShell(shell, "BimixD finished.")) << shell.Failure << shell.Console;
+  ASSERT_TRUE(ExpectInShell(shell, "$ ")) << shell.Failure;
+  SaveModes(shell, "after.txt");
+  EXPECT_EQ(ShellFile(shell, "after.txt"), ShellFile(shell, "before.txt"));
+  EXPECT_EQ(ShellFile(shell, "out.txt"), Fixture("pair_total.txt"));
+}
+
+// SIGCONT over and over while the whole dialogue is typed, several runs in a
+// row: every read leaves the terminal as it found it.
+TEST(JobControl, AStreamOfSigcontNeverLeavesTheTerminalRaw) {
+  START_SHELL(shell);
+  SaveModes(shell, "before.txt");
+  for (int run = 0; run < 60; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run + 1));
+    TypeInShell(shell, std::string(ShellProgramName()) + "\r");
+    pid_t job = AwaitJobReading(shell);
+    ASSERT_GT(job, 0) << shell.Failure << shell.Console;
+    std::atomic<bool> stop{false};
+    std::thread sender([&] {
+      while (!stop) {
+        kill(-job, SIGCONT);
+        std::this_thread::yield();
+      }
+    });
+    for (const char* keys : {"2\r", "a.txt\r", "b.txt\r", "out.txt\r", "y"}) {
+      if (AwaitJobReading(shell, false) <= 0) break;
+      TypeInShell(shell, keys);
+    }
+    bool finished = ExpectInShell(shell, "BimixD finished.") && ExpectInShell(shell, "$ ");
+    stop = true;
+    sender.join();
+    ASSERT_TRUE(finished) << shell.Failure << shell.Console;
+    EXPECT_FALSE(LooksRaw(ShellTerminalModes(shell)));
+  }
+  SaveModes(shell, "after.txt");
+  EXPECT_EQ(ShellFile(shell, "after.txt"), ShellFile(shell, "before.txt"));
 }
 
 }  // namespace
