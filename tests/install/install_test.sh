@@ -2,13 +2,15 @@
 # The installed programs: installs a built tree into a fresh prefix with
 # `cmake --install` and checks what landed there.
 #
-#   install_test.sh CHECK CMAKE BUILD_DIR DATA_DIR VERSION HAS_WINDOW
+#   install_test.sh CHECK CMAKE BUILD_DIR DATA_DIR VERSION RELEASE_DATE HAS_WINDOW
 #
 # CHECK is one of
-#   files     exactly the expected files are installed, the installed BimixD
+#   files     exactly the expected files are installed (the programs, their
+#             pages, the copyright file and the changelog), the installed BimixD
 #             pools two samples without a terminal, and the installed bimix
 #             does so without a display
-#   render    the installed manual pages format without a single warning
+#   render    the installed manual pages format without a single warning and
+#             name the release's version and date
 #   messages  every line the installed BimixD writes in its stops and prompts
 #             stands, as written, in its manual page
 # HAS_WINDOW is 1 when the windowed program bimix is part of the build.
@@ -18,7 +20,7 @@
 # standard input.
 set -euo pipefail
 
-check=$1 cmake=$2 build=$3 data=$4 version=$5 has_window=$6
+check=$1 cmake=$2 build=$3 data=$4 version=$5 release_date=$6 has_window=$7
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/bimix-install.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -62,6 +64,7 @@ check_files() {
   local expected=(bin/BimixD)
   if [ "$has_window" = 1 ]; then expected+=(bin/bimix); fi
   for page in "${pages[@]}"; do expected+=("share/man/man1/$page.gz"); done
+  expected+=(share/doc/bimix/copyright share/doc/bimix/changelog.gz)
   local want got
   want=$(printf '%s\n' "${expected[@]}" | sort)
   got=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort)
@@ -106,7 +109,8 @@ check_render() {
     local warnings
     warnings=$(gzip -dc "$mandir/$page.gz" | groff -man -Tutf8 -ww -z 2>&1) || fail "$page: groff failed"
     [ -z "$warnings" ] || fail "$page: groff warns: $warnings"
-    render_plain "$page" | grep -qF "bimix $version" || fail "$page: the footer does not name bimix $version"
+    render_plain "$page" | tail -n 1 | grep -qE "^bimix $version +$release_date +[A-Z]+\(1\)\$" ||
+      fail "$page: the footer [$(render_plain "$page" | tail -n 1)] does not name bimix $version and $release_date"
   done
 }
 
