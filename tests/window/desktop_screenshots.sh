@@ -2,17 +2,39 @@
 # Screenshots of bimix on a desktop with a window manager, so that the title
 # bar shows the state: the window at the overwrite question (titled with the
 # program's path) and the inactive window after a stop of its own (titled
-# "(Inactive <path>)").  Runs on a private X server of its own.
+# "(Inactive <path>)").
 #
-#   desktop_screenshots.sh BIMIX FIXTURES OUT_FOLDER
+#   desktop_screenshots.sh CMAKE BUILD_DIR FIXTURES OUT_FOLDER
+#
+# The pictures show what a user sees: the built tree is installed with
+# `cmake --install` under /opt/bimix and that installed program is shot, so
+# its title is /opt/bimix/bin/bimix.  /opt is an empty file system in memory
+# of a mount namespace of this script's own (unshare), so the machine's /opt
+# is never touched and runs at the same time do not meet.  It all runs on a
+# private X server.  Where no mount namespace can be made (an ordinary user
+# without user namespaces), the script ends with exit code 77: skipped.
 set -euo pipefail
+prefix=/opt/bimix
 
-if [ -z "${BIMIX_SCREENSHOT_SERVER:-}" ]; then
-  export BIMIX_SCREENSHOT_SERVER=1
-  exec xvfb-run -a -s "-screen 0 800x560x24 -br -nolisten tcp" "$0" "$@"
-fi
+case "${BIMIX_SCREENSHOT_STAGE:-}" in
+  "")
+    as_root=()
+    if [ "$(id -u)" -ne 0 ]; then as_root=(--map-root-user); fi
+    if ! unshare --mount "${as_root[@]}" true 2>/dev/null; then
+      echo "no private mount namespace can be made here: screenshots skipped" >&2
+      exit 77
+    fi
+    BIMIX_SCREENSHOT_STAGE=namespace exec unshare --mount --propagation private "${as_root[@]}" "$0" "$@"
+    ;;
+  namespace)
+    cmake=$1 build=$2
+    mount -t tmpfs -o mode=0755 bimix-screenshots /opt
+    "$cmake" --install "$build" --prefix "$prefix" >/dev/null
+    BIMIX_SCREENSHOT_STAGE=display exec xvfb-run -a -s "-screen 0 800x560x24 -br -nolisten tcp" "$0" "$@"
+    ;;
+esac
 
-bimix=$1 fixtures=$2 out=$3
+bimix=$prefix/bin/bimix fixtures=$3 out=$4
 work=$(mktemp -d "${TMPDIR:-/tmp}/bimix-shots.XXXXXX")
 pids=()
 cleanup() {
@@ -39,9 +61,10 @@ cd "$work"
 shoot() { import -window root png:- | convert png:- -trim +repage "$1"; }
 
 # At the overwrite question: the active title is the program's own path.
+title=$(realpath "$bimix")
 "$bimix" 2 a.txt b.txt out.txt &
 pids+=($!)
-xdotool search --sync --name "^$(realpath "$bimix" | cut -c1-79)\$" >/dev/null
+xdotool search --sync --name "^$title\$" >/dev/null
 sleep 1
 shoot "$out/bimix-prompt.png"
 kill "${pids[-1]}"
@@ -49,7 +72,7 @@ kill "${pids[-1]}"
 # After a stop of its own: the inactive title.
 "$bimix" 50 &
 pids+=($!)
-xdotool search --sync --name '^\(Inactive ' >/dev/null
+xdotool search --sync --name "^\\(Inactive $title\\)\$" >/dev/null
 sleep 1
 shoot "$out/bimix-inactive.png"
 
