@@ -10,38 +10,44 @@
 # `cmake --install` under /opt/bimix and that installed program is shot, so
 # its title is /opt/bimix/bin/bimix.  /opt is an empty file system in memory
 # of a mount namespace of this script's own (unshare), so the machine's /opt
-# is never touched and runs at the same time do not meet.  It all runs on a
-# private X server.  Where no mount namespace can be made (an ordinary user
-# without user namespaces), the script ends with exit code 77: skipped.
+# is never touched and runs at the same time do not meet.  Where no such
+# namespace can be made (a container that forbids it, a change-root, an
+# ordinary user without user namespaces), the program is installed under a
+# temporary folder instead and the pictures show that path: they are then
+# checked as well, but are not the README's.  It all runs on a private X
+# server.
 set -euo pipefail
-prefix=/opt/bimix
+display=(xvfb-run -a -s "-screen 0 800x560x24 -br -nolisten tcp")
 
 case "${BIMIX_SCREENSHOT_STAGE:-}" in
   "")
     as_root=()
     if [ "$(id -u)" -ne 0 ]; then as_root=(--map-root-user); fi
-    if ! unshare --mount "${as_root[@]}" true 2>/dev/null; then
-      echo "no private mount namespace can be made here: screenshots skipped" >&2
-      exit 77
+    namespace=(unshare --mount --propagation private "${as_root[@]}")
+    if "${namespace[@]}" true 2>/dev/null; then
+      BIMIX_SCREENSHOT_STAGE=namespace exec "${namespace[@]}" "$0" "$@"
     fi
-    BIMIX_SCREENSHOT_STAGE=namespace exec unshare --mount --propagation private "${as_root[@]}" "$0" "$@"
+    echo "no private mount namespace here: the pictures show a temporary prefix, not /opt/bimix" >&2
+    BIMIX_SCREENSHOT_STAGE=display exec "${display[@]}" "$0" "$@"
     ;;
   namespace)
-    cmake=$1 build=$2
     mount -t tmpfs -o mode=0755 bimix-screenshots /opt
-    "$cmake" --install "$build" --prefix "$prefix" >/dev/null
-    BIMIX_SCREENSHOT_STAGE=display exec xvfb-run -a -s "-screen 0 800x560x24 -br -nolisten tcp" "$0" "$@"
+    BIMIX_SCREENSHOT_PREFIX=/opt/bimix BIMIX_SCREENSHOT_STAGE=display exec "${display[@]}" "$0" "$@"
     ;;
 esac
 
-bimix=$prefix/bin/bimix fixtures=$3 out=$4
+cmake=$1 build=$2 fixtures=$3 out=$4
 work=$(mktemp -d "${TMPDIR:-/tmp}/bimix-shots.XXXXXX")
+prefix=${BIMIX_SCREENSHOT_PREFIX:-$work/opt/bimix}
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null
+bimix=$prefix/bin/bimix
 
 # twm with the one bitmap font every X installation has.
 printf '%s\n' 'TitleFont "fixed"' 'ResizeFont "fixed"' 'MenuFont "fixed"' 'IconFont "fixed"' \
@@ -61,7 +67,7 @@ cd "$work"
 shoot() { import -window root png:- | convert png:- -trim +repage "$1"; }
 
 # At the overwrite question: the active title is the program's own path.
-title=$(realpath "$bimix")
+title=$(realpath "$bimix" | cut -c1-79)   # as long as the window shows it
 "$bimix" 2 a.txt b.txt out.txt &
 pids+=($!)
 xdotool search --sync --name "^$title\$" >/dev/null
@@ -72,7 +78,7 @@ kill "${pids[-1]}"
 # After a stop of its own: the inactive title.
 "$bimix" 50 &
 pids+=($!)
-xdotool search --sync --name "^\\(Inactive $title\\)\$" >/dev/null
+xdotool search --sync --name "^\\(Inactive $title" >/dev/null
 sleep 1
 shoot "$out/bimix-inactive.png"
 
