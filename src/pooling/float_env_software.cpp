@@ -1,0 +1,24 @@
+// The floating-point environment of the software backend (see float_env.h):
+// the control word and the sticky flags are kept in SoftFloat, and every
+// operation checks its own faults (extended_software.h), so nothing traps.
+#include "pooling/float_env.h"
+
+void InitFloatEnvironment() { SoftFloat = SoftFloatState{0, false, false}; }
+
+void InitFloatEnvironmentWindowed() { SoftFloat = SoftFloatState{0, false, true}; }
+
+MaskedFloatSection EnterMaskedFloat() {
+  MaskedFloatSection section{CurrentControlWord()};
+  SoftFloat.Masked = true;
+  SoftFloat.Flags = 0;
+  return section;
+}
+
+uint8_t MaskedFloatFlags() { return SoftFloat.Flags; }
+
+void LeaveMaskedFloat(MaskedFloatSection section) {
+  SoftFloat.Flags = 0;
+  SoftFloat.Masked = (section.SavedControlWord & FloatRunFaults) == FloatRunFaults;
+}
+
+uint16_t CurrentControlWord() { return SoftFloat.Masked ? MaskedControlWord : RunControlWord; }
