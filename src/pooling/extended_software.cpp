@@ -127,8 +127,9 @@ inline void ShiftRightJam(uint64_t* significand, uint64_t* extra, int distance) 
 }
 
 // Rounds significand.extra (bit 63 of significand set; extra the bits below,
-// its bit 63 worth half a unit) at exponent to the 80-bit format.
-Result RoundPack(bool negative, int exponent, uint64_t significand, uint64_t extra) {
+// its bit 63 worth half a unit) at exponent to the 80-bit format: the ends of
+// the range.
+[[gnu::noinline]] Result RoundPackAtTheEnds(bool negative, int exponent, uint64_t significand, uint64_t extra) {
   uint8_t flags = 0;
   if (exponent <= 0) {
     // Below the normal range: tiny unless rounding to 64 bits with an
@@ -142,11 +143,17 @@ Result RoundPack(bool negative, int exponent, uint64_t significand, uint64_t ext
     }
     return Result{Pack(negative, (significand & IntegerBit) ? 1 : 0, significand), flags};
   }
-  if (exponent >= 0x7FFE) {
-    if (exponent > 0x7FFE || (significand == ~uint64_t(0) && extra >= HalfBit))
-      return Result{Infinity(negative), FloatOverflow | FloatInexact};
-  }
+  if (exponent > 0x7FFE || (significand == ~uint64_t(0) && extra >= HalfBit))
+    return Result{Infinity(negative), FloatOverflow | FloatInexact};
   if (extra != 0) flags = FloatInexact;
+  if (extra >= HalfBit && (++significand, (extra << 1) == 0)) significand &= ~uint64_t(1);
+  return Result{Pack(negative, exponent, significand), flags};
+}
+
+// The same, for any exponent; the common case inline.
+[[gnu::always_inline]] inline Result RoundPack(bool negative, int exponent, uint64_t significand, uint64_t extra) {
+  if (unsigned(exponent - 1) >= 0x7FFD) [[unlikely]]
+    return RoundPackAtTheEnds(negative, exponent, significand, extra);
   if (extra >= HalfBit) {
     ++significand;
     if (significand == 0) {
@@ -156,13 +163,34 @@ Result RoundPack(bool negative, int exponent, uint64_t significand, uint64_t ext
       significand &= ~uint64_t(1);
     }
   }
-  return Result{Pack(negative, exponent, significand), flags};
+  return Result{Pack(negative, exponent, significand), uint8_t(extra != 0 ? FloatInexact : 0)};
 }
 
-// The sum of two numbers (no NaN, no infinity), the second one's sign given.
-Result AddNumbers(ExtendedBits a, ExtendedBits b, bool bNegative) {
+// Both operands normal numbers (the common case of every operation).
+inline bool BothNormal(ExtendedBits a, ExtendedBits b) {
+  return unsigned(ExponentOf(a) - 1) < 0x7FFE && unsigned(ExponentOf(b) - 1) < 0x7FFE &&
+         (a.Significand & b.Significand & IntegerBit) != 0;
+}
+
+// (high * 2^64 + low) / divisor for high < divisor: the quotient and the
+// remainder.
+inline uint64_t Divide128(uint64_t high, uint64_t low, uint64_t divisor, uint64_t* remainder) {
+#if defined(__x86_64__)
+  uint64_t quotient;
+  asm("divq %[d]" : "=a"(quotient), "=d"(*remainder) : [d] "r"(divisor), "a"(low), "d"(high) : "cc");
+  return quotient;
+#else
+  const U128 numerator = (U128(high) << 64) | low;
+  const uint64_t quotient = uint64_t(numerator / divisor);
+  *remainder = uint64_t(numerator - U128(quotient) * divisor);
+  return quotient;
+#endif
+}
+
+// The sum of two nonzero numbers (no NaN, no infinity), the second one's sign
+// given, and the denormal flag of the two.
+[[gnu::always_inline]] inline Result AddNumbers(ExtendedBits a, ExtendedBits b, bool bNegative, uint8_t denormal) {
   const bool aNegative = SignOf(a);
-  const uint8_t denormal = DenormalFlag(a, b);
   // Denormals and zeros stand at exponent 1 here, unnormalised.
   int ea = ExponentOf(a), eb = ExponentOf(b);
   uint64_t ma = a.Significand, mb = b.Significand;
@@ -233,7 +261,7 @@ Result AddNumbers(ExtendedBits a, ExtendedBits b, bool bNegative) {
   return r;
 }
 
-Result AddSigned(ExtendedBits a, ExtendedBits b, bool bNegative) {
+[[gnu::noinline]] Result AddSigned(ExtendedBits a, ExtendedBits b, bool bNegative) {
   if (IsSpecial(a) || IsSpecial(b)) {
     if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b);
     if (IsUnsupported(a) || IsUnsupported(b)) return Invalid();
@@ -255,20 +283,28 @@ Result AddSigned(ExtendedBits a, ExtendedBits b, bool bNegative) {
     r.SignExponent = uint16_t((b.SignExponent & 0x7FFF) | SignBits(bNegative));
     return Result{r, DenormalFlag(b)};
   }
-  return AddNumbers(a, b, bNegative);
+  return AddNumbers(a, b, bNegative, DenormalFlag(a, b));
 }
 
 }  // namespace
 
-Result Add(ExtendedBits a, ExtendedBits b) { return AddSigned(a, b, SignOf(b)); }
+Result Add(ExtendedBits a, ExtendedBits b) {
+  if (BothNormal(a, b)) [[likely]]
+    return AddNumbers(a, b, SignOf(b), 0);
+  return AddSigned(a, b, SignOf(b));
+}
 
 Result Subtract(ExtendedBits a, ExtendedBits b) {
+  if (BothNormal(a, b)) [[likely]]
+    return AddNumbers(a, b, !SignOf(b), 0);
   // The NaN of a - b is b's own, sign and all: negate only numbers.
   if (IsNaN(b)) return PropagateNaN(a, b);
   return AddSigned(a, b, !SignOf(b));
 }
 
-Result Multiply(ExtendedBits a, ExtendedBits b) {
+namespace {
+
+[[gnu::noinline]] Result MultiplyAny(ExtendedBits a, ExtendedBits b) {
   const bool negative = SignOf(a) != SignOf(b);
   if (IsSpecial(a) || IsSpecial(b)) {
     if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b);
@@ -293,7 +329,50 @@ Result Multiply(ExtendedBits a, ExtendedBits b) {
   return r;
 }
 
-Result Divide(ExtendedBits a, ExtendedBits b) {
+}  // namespace
+
+Result Multiply(ExtendedBits a, ExtendedBits b) {
+  if (BothNormal(a, b)) [[likely]] {
+    U128 product = U128(a.Significand) * U128(b.Significand);
+    int exponent = ExponentOf(a) + ExponentOf(b) - ExponentBias + 1;
+    if (!(uint64_t(product >> 64) & IntegerBit)) {
+      product <<= 1;
+      --exponent;
+    }
+    return RoundPack(SignOf(a) != SignOf(b), exponent, uint64_t(product >> 64), uint64_t(product));
+  }
+  return MultiplyAny(a, b);
+}
+
+namespace {
+
+// The quotient of two normalised significands.
+[[gnu::always_inline]] inline Result DivideSignificands(bool negative, uint64_t ma, int ea, uint64_t mb, int eb,
+                                                        uint8_t denormal) {
+  // ma * 2^64 / mb lies in (2^63, 2^65).
+  uint64_t significand, extra, remainder;
+  int exponent;
+  if (ma >= mb) {
+    // 65 bits: 2^64 + (ma - mb) * 2^64 / mb; the lowest is the half bit.
+    const uint64_t quotient = Divide128(ma - mb, 0, mb, &remainder);
+    significand = IntegerBit | (quotient >> 1);
+    extra = (quotient << 63) | (remainder != 0);
+    exponent = ea - eb + ExponentBias;
+  } else {
+    significand = Divide128(ma, 0, mb, &remainder);
+    // One more bit from the remainder: twice it against mb.
+    const U128 twice = U128(remainder) << 1;
+    const bool half = twice >= mb;
+    const bool rest = half ? twice != mb : remainder != 0;
+    extra = (half ? HalfBit : 0) | (rest ? 1 : 0);
+    exponent = ea - eb + ExponentBias - 1;
+  }
+  Result r = RoundPack(negative, exponent, significand, extra);
+  r.Flags |= denormal;
+  return r;
+}
+
+[[gnu::noinline]] Result DivideAny(ExtendedBits a, ExtendedBits b) {
   const bool negative = SignOf(a) != SignOf(b);
   if (IsSpecial(a) || IsSpecial(b)) {
     if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b);
@@ -314,67 +393,79 @@ Result Divide(ExtendedBits a, ExtendedBits b) {
   int ea, eb;
   Normalize(a, &ma, &ea);
   Normalize(b, &mb, &eb);
-  // ma * 2^64 / mb lies in (2^63, 2^65).
-  const U128 numerator = U128(ma) << 64;
-  const U128 quotient = numerator / mb;
-  const uint64_t remainder = uint64_t(numerator - quotient * mb);
-  uint64_t significand, extra;
-  int exponent;
-  if (uint64_t(quotient >> 64) != 0) {
-    // ma >= mb: 65 bits; the lowest is the half bit.
-    significand = uint64_t(quotient >> 1);
-    extra = (uint64_t(quotient) << 63) | (remainder != 0);
-    exponent = ea - eb + ExponentBias;
-  } else {
-    // One more bit from the remainder: twice it against mb.
-    significand = uint64_t(quotient);
-    const U128 twice = U128(remainder) << 1;
-    const bool half = twice >= mb;
-    const bool rest = half ? twice != mb : remainder != 0;
-    extra = (half ? HalfBit : 0) | (rest ? 1 : 0);
-    exponent = ea - eb + ExponentBias - 1;
-  }
-  Result r = RoundPack(negative, exponent, significand, extra);
-  r.Flags |= denormal;
-  return r;
-}
-
-namespace {
-
-// floor(sqrt(n)) for n in [2^126, 2^128): a first guess from the upper 64
-// bits, then Newton's steps from above until they stop falling.
-uint64_t SquareRootFloor(U128 n) {
-  const uint64_t high = uint64_t(n >> 64);  // in [2^62, 2^64)
-  // floor(sqrt(high)) by Newton's steps in 64 bits, from above.
-  uint64_t root32 = uint64_t(1) << 32;
-  for (;;) {
-    const uint64_t next = (root32 + high / root32) >> 1;
-    if (next >= root32) break;
-    root32 = next;
-  }
-  // sqrt(n) < (root32 + 1) * 2^32: start there, above the root.
-  U128 guess = U128(root32 + 1) << 32;
-  for (;;) {
-    const U128 next = (guess + n / guess) >> 1;
-    if (next >= guess) break;
-    guess = next;
-  }
-  return uint64_t(guess);
+  return DivideSignificands(negative, ma, ea, mb, eb, denormal);
 }
 
 }  // namespace
 
-Result SquareRoot(ExtendedBits a) {
-  if (IsSpecial(a)) {
-    if (IsNaN(a)) return PropagateNaN(a);
-    if (IsUnsupported(a) || SignOf(a)) return Invalid();  // of -infinity too
-    return Result{a, 0};
+Result Divide(ExtendedBits a, ExtendedBits b) {
+  if (BothNormal(a, b)) [[likely]]
+    return DivideSignificands(SignOf(a) != SignOf(b), a.Significand, ExponentOf(a), b.Significand, ExponentOf(b), 0);
+  return DivideAny(a, b);
+}
+
+namespace {
+
+// floor(sqrt(k * 2^57)) + 1 for k = 32 .. 127: an upper bound of the root of
+// any 64-bit number of at least 2^62 whose upper 7 bits are k, within 1/64.
+struct RootTable {
+  uint32_t Bound[128];
+};
+
+constexpr uint64_t RootFloor64(uint64_t n) {
+  uint64_t root = 0;
+  for (uint64_t bit = uint64_t(1) << 31; bit != 0; bit >>= 1)
+    if ((root + bit) * (root + bit) <= n) root += bit;
+  return root;
+}
+
+constexpr RootTable MakeRootTable() {
+  RootTable table{};
+  for (uint64_t k = 32; k < 128; ++k) {
+    const uint64_t top = k == 127 ? ~uint64_t(0) : ((k + 1) << 57) - 1;
+    table.Bound[k] = uint32_t(RootFloor64(top) + (k == 127 ? 0 : 1));
   }
-  if (IsZero(a)) return Result{a, 0};  // -0 stays -0
-  if (SignOf(a)) return Invalid();
-  uint64_t m;
-  int e;
-  Normalize(a, &m, &e);
+  return table;
+}
+
+constexpr RootTable RootBounds = MakeRootTable();
+
+// floor(sqrt(n)) for n in [2^126, 2^128).
+uint64_t SquareRootFloor(U128 n) {
+  const uint64_t high = uint64_t(n >> 64);  // in [2^62, 2^64)
+  // floor(sqrt(high)): Newton's steps from the bound above the root, each
+  // doubling the correct bits (6, 12, 24, 48), then at most one step down.
+  uint64_t root = RootBounds.Bound[high >> 57];
+  for (int step = 0; step < 3; ++step) root = (root + high / root) >> 1;
+  // (A step from the floor itself may rise by one, past 2^32 - 1 at most.)
+  if (root > 0xFFFFFFFF) root = 0xFFFFFFFF;
+  while (root * root > high) --root;
+  // Then 64 bits: x = (root + 1) * 2^32 lies above sqrt(n) by less than
+  // 2^33; one Newton step from above, x - ceil((x^2 - n) / 2x), leaves it
+  // at most one or two above floor(sqrt(n)).
+  uint64_t x = root == 0xFFFFFFFF ? ~uint64_t(0) : (root + 1) << 32;
+  U128 square = U128(x) * x;
+  if (square > n) {
+    const U128 excess = square - n;
+    uint64_t rest;
+    const uint64_t over = Divide128(uint64_t(excess >> 64), uint64_t(excess), x, &rest);  // excess / x
+    const uint64_t ceilOver = over + (rest != 0);
+    x -= (ceilOver + 1) >> 1;
+    square = U128(x) * x;
+    while (square > n) {
+      --x;
+      square = U128(x) * x;
+    }
+  }
+  return x;
+}
+
+}  // namespace
+
+namespace {
+
+// The root of m * 2^(e - bias - 63), m normalised.
+[[gnu::always_inline]] inline Result RootOfSignificand(uint64_t m, int e, uint8_t denormal) {
   // a = m * 2^(k - 63) with k = e - bias; sqrt(a) = sqrt(n) * 2^(floor(k/2) - 63)
   // with n = m * 2^63 (k even) or m * 2^64 (k odd), so that sqrt(n) lies in
   // [2^63, 2^64).
@@ -385,8 +476,31 @@ Result SquareRoot(ExtendedBits a) {
   // The root is never a tie: n = (root + 1/2)^2 has no integer solution.
   const uint64_t extra = (rest > root ? HalfBit : 0) | (rest != 0 ? 1 : 0);
   Result r = RoundPack(false, (k >> 1) + ExponentBias, root, extra);
-  r.Flags |= DenormalFlag(a);
+  r.Flags |= denormal;
   return r;
+}
+
+[[gnu::noinline]] Result SquareRootAny(ExtendedBits a) {
+  if (IsSpecial(a)) {
+    if (IsNaN(a)) return PropagateNaN(a);
+    if (IsUnsupported(a) || SignOf(a)) return Invalid();  // of -infinity too
+    return Result{a, 0};
+  }
+  if (IsZero(a)) return Result{a, 0};  // -0 stays -0
+  if (SignOf(a)) return Invalid();
+  uint64_t m;
+  int e;
+  Normalize(a, &m, &e);
+  return RootOfSignificand(m, e, DenormalFlag(a));
+}
+
+}  // namespace
+
+Result SquareRoot(ExtendedBits a) {
+  // A positive normal number: bit 15 clear, the exponent 1 .. 7FFE.
+  if (unsigned(a.SignExponent - 1) < 0x7FFE && (a.Significand & IntegerBit)) [[likely]]
+    return RootOfSignificand(a.Significand, a.SignExponent, 0);
+  return SquareRootAny(a);
 }
 
 Result RoundToInteger(ExtendedBits a) {

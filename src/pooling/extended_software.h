@@ -34,9 +34,14 @@ constexpr ExtendedBits FromMagnitude(bool negative, uint64_t magnitude) {
   return ExtendedBits{magnitude << shift, uint16_t((negative ? 0x8000 : 0) | (ExponentBias + 63 - shift))};
 }
 
-// One operation's result and the flags it raised.
+// One operation's result and the flags it raised, in 16 bytes (two
+// registers).
 struct Result {
-  ExtendedBits Value;
+  constexpr Result(ExtendedBits value, uint8_t flags)
+      : Significand(value.Significand), SignExponent(value.SignExponent), Flags(flags) {}
+  constexpr ExtendedBits Value() const { return ExtendedBits{Significand, SignExponent}; }
+  uint64_t Significand;
+  uint16_t SignExponent;
   uint8_t Flags;
 };
 
@@ -106,7 +111,7 @@ class Extended {
 namespace soft_extended {
 [[gnu::always_inline]] inline Extended Checked(Result result) {
   Raise(result.Flags);
-  return Extended::OfBits(result.Value);
+  return Extended::OfBits(result.Value());
 }
 [[gnu::always_inline]] inline Order Checked(Comparison comparison) {
   Raise(comparison.Flags);

@@ -341,15 +341,15 @@ void CheckBinary(Tally& tally, Binary op, ExtendedBits a, ExtendedBits b) {
   ++tally.Cases;
   const UnitResult unit = UnitBinary(op, a, b);
   tally.Count(unit.Flags);
-  soft_extended::Result soft;
+  soft_extended::Result soft{ExtendedBits{0, 0}, 0};
   switch (op) {
     case Binary::Add: soft = soft_extended::Add(a, b); break;
     case Binary::Subtract: soft = soft_extended::Subtract(a, b); break;
     case Binary::Multiply: soft = soft_extended::Multiply(a, b); break;
     default: soft = soft_extended::Divide(a, b); break;
   }
-  if (!Same(unit.Value, soft.Value) || unit.Flags != soft.Flags)
-    Mismatch(tally, Hex(a) + " " + Hex(b), ResultText(unit.Value, unit.Flags), ResultText(soft.Value, soft.Flags));
+  if (!Same(unit.Value, soft.Value()) || unit.Flags != soft.Flags)
+    Mismatch(tally, Hex(a) + " " + Hex(b), ResultText(unit.Value, unit.Flags), ResultText(soft.Value(), soft.Flags));
 }
 
 void CheckUnary(Tally& tally, Unary op, ExtendedBits a) {
@@ -358,8 +358,8 @@ void CheckUnary(Tally& tally, Unary op, ExtendedBits a) {
   tally.Count(unit.Flags);
   const soft_extended::Result soft =
       op == Unary::SquareRoot ? soft_extended::SquareRoot(a) : soft_extended::RoundToInteger(a);
-  if (!Same(unit.Value, soft.Value) || unit.Flags != soft.Flags)
-    Mismatch(tally, Hex(a), ResultText(unit.Value, unit.Flags), ResultText(soft.Value, soft.Flags));
+  if (!Same(unit.Value, soft.Value()) || unit.Flags != soft.Flags)
+    Mismatch(tally, Hex(a), ResultText(unit.Value, unit.Flags), ResultText(soft.Value(), soft.Flags));
 }
 
 void CheckCompare(Tally& tally, bool ordered, ExtendedBits a, ExtendedBits b) {
@@ -438,7 +438,20 @@ int main(int argc, char** argv) {
     CheckCompare(less, true, a, SecondOperand(random, a, Binary::Add, boundaries));
     a = RandomOperand(random, boundaries);
     CheckCompare(equal, false, a, SecondOperand(random, a, Binary::Add, boundaries));
-    CheckUnary(root, Unary::SquareRoot, RandomOperand(random, boundaries));
+    // Square roots mostly of positive values, and of squares and their
+    // neighbours, where the root is exact or nearly so.
+    a = RandomOperand(random, boundaries);
+    if (random.Below(4) != 0) a.SignExponent &= 0x7FFF;
+    if (random.Below(4) == 0 && (a.SignExponent & 0x7FFF) != 0 && (a.SignExponent & 0x7FFF) != 0x7FFF) {
+      const uint64_t r = (random.Next() | Top) & (~uint64_t(0) << 32);
+      const unsigned __int128 square = (unsigned __int128)r * r;
+      const int e = 0x3FFF - 200 + random.Below(400);
+      const uint64_t m = uint64_t(square >> 64);
+      a = (m & Top) ? Bits(uint16_t(e), m) : Bits(uint16_t(e), (m << 1) | uint64_t(square >> 63 & 1));
+      a.Significand += uint64_t(random.Below(5)) - 2;
+      a.Significand |= Top;
+    }
+    CheckUnary(root, Unary::SquareRoot, a);
     // Rounding and truncation matter where there are fraction bits.
     a = RandomOperand(random, boundaries);
     if (random.Below(2)) a.SignExponent = uint16_t((a.SignExponent & 0x8000) | (0x3FFF - 2 + random.Below(66)));
