@@ -110,6 +110,7 @@ def main():
     parser.add_argument("--cases", type=int, default=200)
     parser.add_argument("--seed", type=int, default=20261224)
     args = parser.parse_args()
+    args.a, args.b = os.path.abspath(args.a), os.path.abspath(args.b)
 
     agreed = failed = 0
     outcomes = {}
