@@ -12,7 +12,7 @@
 #   BIMIX_VERSION             1.0.0 (major.minor.patch, for project())
 #   BIMIX_RELEASE_DATE        2026-12-24
 #   BIMIX_RELEASE_MAINTAINER  bimix developers <bimix-devel@example.org>
-set(BIMIX_CHANGELOG ${CMAKE_CURRENT_LIST_DIR}/../debian/changelog)
+set(BIMIX_CHANGELOG ${CMAKE_CURRENT_SOURCE_DIR}/debian/changelog)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${BIMIX_CHANGELOG})
 file(READ ${BIMIX_CHANGELOG} changelog)
 
@@ -43,3 +43,9 @@ foreach(part month day)
   endif()
 endforeach()
 set(BIMIX_RELEASE_DATE ${year}-${month}-${day})
+unset(changelog)
+unset(weekday)
+unset(months)
+unset(year)
+unset(month)
+unset(day)
