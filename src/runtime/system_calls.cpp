@@ -13,7 +13,7 @@ namespace {
 int OpenFile(const char* path, int flags, mode_t mode) { return open(path, flags, mode); }
 }  // namespace
 
-const SystemCalls RealSystemCalls = {OpenFile, read, write, close, fstat, fchmod, rename, unlink};
+const SystemCalls RealSystemCalls = {OpenFile, read, write, close, fstat, fchmod, rename, unlink, fchown, ftruncate};
 
 SystemCalls Sys = RealSystemCalls;
 

@@ -15,6 +15,8 @@ struct SystemCalls {
   int (*Fchmod)(int fd, mode_t mode);
   int (*Rename)(const char* from, const char* to);
   int (*Unlink)(const char* path);
+  int (*Fchown)(int fd, uid_t owner, gid_t group);
+  int (*Ftruncate)(int fd, off_t length);
 };
 
 // The table in force; it starts with the real system calls.

@@ -2,6 +2,7 @@
 // behind (the earlier file exactly as it was, no temporary file).
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -176,7 +177,6 @@ const Failure Failures[] = {
        };
      },
      101},
-    {"the rename fails", [] { Sys.Rename = [](const char*, const char*) { return errno = EXDEV, -1; }; }, EXDEV},
 };
 
 TEST_F(WriterDeathTest, EveryFailureLeavesTheEarlierFileAsItWas) {
@@ -233,6 +233,93 @@ TEST_F(WriterDeathTest, AFailedCreateStopsWithTheSystemsNumber) {
     EXPECT_EXIT(write(), ::testing::ExitedWithCode(c.Number), ReportPattern(c.Number)) << c.Name;
   }
   EXPECT_EQ(Names(), (std::set<std::string>{"a.txt", "folder"}));
+}
+
+// Where the rename cannot put the new file in place, or would split the
+// earlier file's hard links, the earlier file is rewritten in place from the
+// complete temporary file: the same name and inode, every link showing the
+// new content, no temporary file left.
+TEST_F(WriterDeathTest, ARenameThatFailsOrWouldSplitLinksRewritesTheFileInPlace) {
+  const struct {
+    const char* What;
+    bool Linked;
+    bool RenameFails;
+  } cases[] = {{"the rename fails", false, true}, {"a second hard link", true, false}};
+  for (const auto& c : cases) {
+    unlink(Path("other.txt").c_str());
+    std::ofstream(Path("total.txt"), std::ios::binary) << "the earlier totals";
+    if (c.Linked) {
+      ASSERT_EQ(link(Path("total.txt").c_str(), Path("other.txt").c_str()), 0);
+    }
+    struct stat before;
+    ASSERT_EQ(stat(Path("total.txt").c_str(), &before), 0);
+    auto write = [&] {
+      SetStopReporter(ReportToStandardError);
+      if (c.RenameFails) Sys.Rename = [](const char*, const char*) { return errno = EBUSY, -1; };
+      WriteTotals(50, Path("total.txt").c_str(), LargeTotals());
+      _exit(0);
+    };
+    EXPECT_EXIT(write(), ::testing::ExitedWithCode(0), "") << c.What;
+    struct stat after;
+    ASSERT_EQ(stat(Path("total.txt").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << c.What;
+    const std::string expected = Contents(Path("total.txt"));
+    EXPECT_EQ(expected.size(), 36603u) << c.What;
+    const std::set<std::string> names = c.Linked ? std::set<std::string>{"other.txt", "total.txt"}
+                                                  : std::set<std::string>{"total.txt"};
+    if (c.Linked) {
+      EXPECT_TRUE(Contents(Path("other.txt")) == expected) << c.What;
+    }
+    EXPECT_EQ(Names(), names) << c.What;
+  }
+}
+
+// A failure while the file is rewritten in place leaves the complete
+// temporary file beside it; one before (the file's opening refused) leaves
+// the earlier file and no temporary file.
+TEST_F(WriterDeathTest, AFailedRewriteInPlaceKeepsTheCompleteTemporaryFile) {
+  std::ofstream(Path("reference.txt"), std::ios::binary) << "";
+  auto reference = [&] {
+    WriteTotals(50, Path("reference.txt").c_str(), LargeTotals());
+    _exit(0);
+  };
+  EXPECT_EXIT(reference(), ::testing::ExitedWithCode(0), "");
+  const std::string totals = Contents(Path("reference.txt"));
+  unlink(Path("reference.txt").c_str());
+  const std::string earlier = "the earlier totals";
+  std::ofstream(Path("total.txt"), std::ios::binary) << earlier;
+  ASSERT_EQ(link(Path("total.txt").c_str(), Path("other.txt").c_str()), 0);
+  auto write = [&](bool openFails) {
+    SetStopReporter(ReportToStandardError);
+    static bool failOpen;
+    failOpen = openFails;
+    Sys.Open = [](const char* path, int flags, mode_t mode) {
+      if (failOpen && (flags & O_TRUNC)) return errno = EACCES, -1;
+      return open(path, flags, mode);
+    };
+    // The writes of the temporary file succeed; the first to the file fails.
+    Sys.Write = [](int fd, const void* data, size_t count) -> ssize_t {
+      char link[64];
+      std::string fdPath = "/proc/self/fd/" + std::to_string(fd);
+      ssize_t n = readlink(fdPath.c_str(), link, sizeof link);
+      if (n >= 9 && std::string(link, size_t(n)).find("/total.txt") != std::string::npos) return errno = ENOSPC, -1;
+      return ::write(fd, data, count);
+    };
+    WriteTotals(50, Path("total.txt").c_str(), LargeTotals());
+    _exit(0);
+  };
+  EXPECT_EXIT(write(true), ::testing::ExitedWithCode(EACCES), ReportPattern(EACCES));
+  EXPECT_EQ(Contents(Path("total.txt")), earlier);
+  EXPECT_EQ(Names(), (std::set<std::string>{"other.txt", "total.txt"}));
+
+  EXPECT_EXIT(write(false), ::testing::ExitedWithCode(101), ReportPattern(101));
+  std::set<std::string> names = Names();
+  ASSERT_EQ(names.size(), 3u);
+  names.erase("other.txt");
+  names.erase("total.txt");
+  const std::string temporary = *names.begin();
+  EXPECT_EQ(temporary.rfind(".total.txt.bimix-", 0), 0u) << temporary;
+  EXPECT_TRUE(Contents(Path(temporary)) == totals);
 }
 
 }  // namespace
