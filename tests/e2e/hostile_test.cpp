@@ -7,12 +7,15 @@
 // input and the full device as the output are in messages_test.cpp and
 // totals_test.cpp.)
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <set>
 
 #include "e2e/e2e_support.h"
 
@@ -35,6 +38,9 @@ struct HostileCase {
   bool CloseStdin = false;
   bool CloseStdout = false;
   bool WithTerminal = true;
+  bool StdoutPipe = false;
+  std::string Stdout{};
+  std::map<std::string, std::pair<unsigned, unsigned>> Owners{};  // owner and group that must hold afterwards
 };
 
 RunResult RunCase(const HostileCase& c) {
@@ -48,7 +54,9 @@ RunResult RunCase(const HostileCase& c) {
   plan.CloseStdin = c.CloseStdin;
   plan.CloseStdout = c.CloseStdout;
   plan.WithTerminal = c.WithTerminal;
+  plan.StdoutPipe = c.StdoutPipe;
   Expected expected;
+  expected.Stdout = c.Stdout;
   expected.Exit = c.Exit;
   expected.Report = c.Report;
   expected.Console = c.Console;
@@ -56,6 +64,8 @@ RunResult RunCase(const HostileCase& c) {
   RunResult result = RunBimixD(plan);
   CheckRun(result, expected);
   for (const auto& [name, mode] : c.Modes) EXPECT_EQ(result.Modes[name], mode) << name << "\n" << Describe(result);
+  for (const auto& [name, owner] : c.Owners)
+    EXPECT_EQ(result.Owners[name], owner) << name << "\n" << Describe(result);
   return result;
 }
 
@@ -387,6 +397,138 @@ TEST(HostileOutput, FolderOrFileThatRefusesWritingStopsWith13OrIsWrittenInPlace)
        .Unprivileged = true,
        .Modes = {{"out.txt", 0200u}}},
   });
+}
+
+// A name that stands for an open descriptor, or for anything but a plain
+// file, is opened and written as a plain create of that name would: through
+// the descriptor, with no temporary file and no rename.
+TEST(HostileOutput, DescriptorNamesAndFolderNamesAreWrittenAsAPlainCreateWritesThem) {
+  std::vector<HostileCase> cases;
+  for (const char* name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+    cases.push_back({.What = name,
+                     .Args = {"2", "a.txt", "b.txt", name, "y"},
+                     .Laid = {RegularFile("a.txt", First()), RegularFile("b.txt", Second())},
+                     .After = {{"a.txt", First()}, {"b.txt", Second()}},
+                     .Console = BlockD(name) + Accepted(),
+                     .StdoutPipe = true,
+                     .Stdout = Total()});
+  }
+  cases.push_back({.What = "a folder that does not exist, with a trailing slash",
+                   .Args = {"2", "a.txt", "b.txt", "new/"},
+                   .Laid = {RegularFile("a.txt", First()), RegularFile("b.txt", Second())},
+                   .After = {{"a.txt", First()}, {"b.txt", Second()}},
+                   .Exit = EISDIR,
+                   .Report = EISDIR});
+  RunCases(cases);
+}
+
+std::function<void(const std::string&)> Own(const std::string& path, uid_t owner, gid_t group, mode_t mode) {
+  return [=](const std::string& runDir) {
+    ASSERT_EQ(lchown((runDir + "/" + path).c_str(), owner, group), 0) << path;
+    ASSERT_EQ(chmod((runDir + "/" + path).c_str(), mode), 0) << path;
+  };
+}
+
+// The earlier file keeps its owner, group, mode and hard links: where the
+// new file cannot be given them, or the rename cannot replace the file (a
+// sticky folder), the file is rewritten in place, where a plain create and
+// write of it succeeds.  (Owners are laid at the question, after the harness
+// gave the run folder to the ordinary user.)
+TEST(HostileOutput, TheEarlierFileKeepsItsOwnerGroupModeAndLinks) {
+  if (geteuid() != 0) GTEST_SKIP() << "owners of other users can be laid only by root";
+  constexpr unsigned Nobody = 65534;
+  const std::vector<RunEntry> pair = {RegularFile("a.txt", First()), RegularFile("b.txt", Second())};
+  auto laid = [&](std::vector<RunEntry> more) {
+    std::vector<RunEntry> entries = pair;
+    entries.insert(entries.end(), more.begin(), more.end());
+    return entries;
+  };
+  auto after = [&](std::map<std::string, std::string> more) {
+    more["a.txt"] = First();
+    more["b.txt"] = Second();
+    return more;
+  };
+  RunCases({
+      {.What = "a group-writable file of root in a sticky folder of mode 1777, by an ordinary user",
+       .Args = {"2", "a.txt", "b.txt", "sticky/out.txt"},
+       .Laid = laid({RegularFile("sticky/out.txt", OldOutput), Folder("sticky")}),
+       .After = after({{"sticky/out.txt", Total()}}),
+       .Console = UserBlockD("sticky/out.txt") + Accepted(),
+       .Steps = {Expect("(Y/N) "), Act(Own("sticky", 0, 0, 01777)), Act(Own("sticky/out.txt", 0, Nobody, 0664)),
+                 Type("y")},
+       .Unprivileged = true,
+       .Modes = {{"sticky/out.txt", 0664u}},
+       .Owners = {{"sticky/out.txt", {0u, Nobody}}}},
+      {.What = "a group-writable file of root in a sticky folder of mode 3775, by an ordinary user",
+       .Args = {"2", "a.txt", "b.txt", "sticky/out.txt"},
+       .Laid = laid({RegularFile("sticky/out.txt", OldOutput), Folder("sticky")}),
+       .After = after({{"sticky/out.txt", Total()}}),
+       .Console = UserBlockD("sticky/out.txt") + Accepted(),
+       .Steps = {Expect("(Y/N) "), Act(Own("sticky", 0, Nobody, 03775)),
+                 Act(Own("sticky/out.txt", 0, Nobody, 0664)), Type("y")},
+       .Unprivileged = true,
+       .Modes = {{"sticky/out.txt", 0664u}},
+       .Owners = {{"sticky/out.txt", {0u, Nobody}}}},
+      {.What = "a group-writable file of root, by an ordinary user",
+       .Args = {"2", "a.txt", "b.txt", "out.txt"},
+       .Laid = laid({RegularFile("out.txt", OldOutput)}),
+       .After = after({{"out.txt", Total()}}),
+       .Console = UserBlockD("out.txt") + Accepted(),
+       .Steps = {Expect("(Y/N) "), Act(Own("out.txt", 0, Nobody, 0660)), Type("y")},
+       .Unprivileged = true,
+       .Modes = {{"out.txt", 0660u}},
+       .Owners = {{"out.txt", {0u, Nobody}}}},
+      {.What = "a file of an ordinary user, by root",
+       .Args = {"2", "a.txt", "b.txt", "out.txt", "y"},
+       .Laid = laid({RegularFile("out.txt", OldOutput)}),
+       .After = after({{"out.txt", Total()}}),
+       .Console = BlockD("out.txt") + Accepted(),
+       .Steps = {Act(Own("out.txt", Nobody, Nobody, 02640))},
+       .Modes = {{"out.txt", 02640u}},
+       .Owners = {{"out.txt", {Nobody, Nobody}}}},
+      {.What = "a file with a second hard link",
+       .Args = {"2", "a.txt", "b.txt", "out.txt"},
+       .Laid = laid({RegularFile("out.txt", OldOutput, 0640)}),
+       .After = after({{"out.txt", Total()}, {"other.txt", Total()}}),
+       .Console = BlockD("out.txt") + Accepted(),
+       .Steps = {Expect("(Y/N) "), Act([](const std::string& runDir) {
+                   ASSERT_EQ(link((runDir + "/out.txt").c_str(), (runDir + "/other.txt").c_str()), 0);
+                 }),
+                 Type("y")},
+       .Modes = {{"out.txt", 0640u}}},
+  });
+}
+
+// A single file mounted over the output (a container's volume): the rename
+// cannot replace a mount point, so the file is rewritten in place, as a plain
+// create and write of it would be.
+TEST(HostileOutput, AFileThatIsAMountPointIsRewrittenInPlace) {
+  const std::string folder = std::filesystem::temp_directory_path() / ("bimix-bind-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string target = folder + "/out.txt";
+  const std::string source = folder + "/volume.txt";
+  std::ofstream(target, std::ios::binary) << "underneath";
+  std::ofstream(source, std::ios::binary) << OldOutput;
+  std::string failure;
+  if (!BindFile(source, target, failure)) {
+    std::filesystem::remove_all(folder);
+    GTEST_SKIP() << failure;
+  }
+  RunCase({.What = "a bind-mounted file",
+           .Args = {"2", "a.txt", "b.txt", target, "y"},
+           .Laid = {RegularFile("a.txt", First()), RegularFile("b.txt", Second())},
+           .After = {{"a.txt", First()}, {"b.txt", Second()}},
+           .Console = BlockD(target) + Accepted()});
+  std::ifstream through(target, std::ios::binary);
+  std::string seen((std::istreambuf_iterator<char>(through)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(seen, Total());
+  umount2(target.c_str(), MNT_DETACH);
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+  EXPECT_EQ(names, (std::set<std::string>{"out.txt", "volume.txt"}));
+  std::ifstream under(target, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(under)), std::istreambuf_iterator<char>()), "underneath");
+  std::filesystem::remove_all(folder);
 }
 
 // A closed standard output (BimixD ... >&-) only loses the stop report;

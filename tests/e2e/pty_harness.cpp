@@ -37,6 +37,7 @@
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -155,14 +156,18 @@ void LayFiles(const std::string& runDir, const std::vector<RunEntry>& files) {
 
 // Mounts a file system of bytes at path, in a mount namespace of this
 // process alone (entered once: nothing mounted here reaches the system).
-bool MountSmallFileSystem(const std::string& path, long bytes, std::string& failure) {
+int EnterMountNamespace() {
   static int entered = -1;  // errno of entering, 0 when done
   if (entered < 0) {
     entered = 0;
     if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
       entered = errno;
   }
-  int error = entered;
+  return entered;
+}
+
+bool MountSmallFileSystem(const std::string& path, long bytes, std::string& failure) {
+  int error = EnterMountNamespace();
   if (error == 0) {
     fs::create_directories(path);
     std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
@@ -212,6 +217,7 @@ void CollectFiles(const std::string& runDir, RunResult& result) {
       else
         result.Files[relative] = ReadRunFile(it->path(), info.st_mode & 07777);
       result.Modes[relative] = info.st_mode & 07777;
+      result.Owners[relative] = {info.st_uid, info.st_gid};
     }
   }
 }
@@ -359,6 +365,109 @@ bool PlayType(Session& s, const std::string& keys, std::string& failure) {
   return true;
 }
 
+// The path a system call acts on: the one it names, or the file of the
+// descriptor it is given.
+std::string CallSubject(pid_t pid, const __ptrace_syscall_info& info) {
+  auto text = [pid](unsigned long long address) {
+    std::string bytes;
+    int mem = open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
+    if (mem < 0) return bytes;
+    char block[256];
+    for (off_t at = off_t(address);;) {
+      ssize_t n = pread(mem, block, sizeof block, at);
+      if (n <= 0) break;
+      const char* end = static_cast<const char*>(memchr(block, 0, size_t(n)));
+      bytes.append(block, end != nullptr ? size_t(end - block) : size_t(n));
+      if (end != nullptr || bytes.size() > PATH_MAX) break;
+      at += n;
+    }
+    close(mem);
+    return bytes;
+  };
+  auto descriptor = [pid](unsigned long long fd) {
+    char link[PATH_MAX];
+    std::string path = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
+    ssize_t n = readlink(path.c_str(), link, sizeof link);
+    return n > 0 ? std::string(link, size_t(n)) : std::string();
+  };
+  const auto& args = info.entry.args;
+  switch (info.entry.nr) {
+    case SYS_open:
+    case SYS_rename:
+    case SYS_unlink:
+      return text(args[0]);
+    case SYS_openat:
+    case SYS_renameat:
+    case SYS_renameat2:
+    case SYS_unlinkat:
+      return text(args[1]);
+    default:
+      return descriptor(args[0]);
+  }
+}
+
+bool PlayTrap(Session& s, const Step& step, std::string& failure) {
+  if (!AwaitReadingKeys(s, failure)) return false;
+  if (ptrace(PTRACE_SEIZE, s.Child, nullptr, (void*)(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL)) != 0) {
+    failure = std::string(NoTracing) + ": " + strerror(errno);
+    return false;
+  }
+  ptrace(PTRACE_INTERRUPT, s.Child, nullptr, nullptr);
+  int status = 0;
+  bool matched = false;
+  bool typed = false;
+  for (;;) {
+    if (waitpid(s.Child, &status, __WALL) != s.Child) {
+      failure = "the traced program was lost";
+      return false;
+    }
+    if (WIFEXITED(status) || WIFSIGNALED(status)) {
+      s.Status = status;
+      s.Reaped = true;
+      failure = "the program ended before the call";
+      return false;
+    }
+    int resumeWith = 0;
+    if (WSTOPSIG(status) == (SIGTRAP | 0x80)) {
+      __ptrace_syscall_info info = {};
+      ptrace(PTRACE_GET_SYSCALL_INFO, s.Child, (void*)sizeof info, &info);
+      bool act = false;
+      if (info.op == PTRACE_SYSCALL_INFO_ENTRY) {
+        bool wanted = false;
+        for (long call : step.Calls) wanted = wanted || (unsigned long long)call == info.entry.nr;
+        if (wanted && CallSubject(s.Child, info).find(step.Subject) != std::string::npos) {
+          matched = true;
+          act = !step.AtExit;
+        }
+      } else if (info.op == PTRACE_SYSCALL_INFO_EXIT && matched) {
+        act = true;
+      }
+      if (act) {
+        if (step.Action) step.Action(s.RunDir);
+        if (step.Signal != 0) kill(s.Child, step.Signal);
+        ptrace(PTRACE_DETACH, s.Child, nullptr, nullptr);
+        return true;
+      }
+    } else if ((status >> 16) != PTRACE_EVENT_STOP) {
+      resumeWith = WSTOPSIG(status);  // a signal on its way to the program
+    }
+    if (!typed) {
+      typed = true;
+      if (!step.Text.empty() && write(s.Master, step.Text.data(), step.Text.size()) != ssize_t(step.Text.size())) {
+        failure = "writing the keys failed";
+        return false;
+      }
+    }
+    if (PastDeadline(s)) {
+      kill(s.Child, SIGKILL);
+      failure = "time ran out before the call";
+      return false;
+    }
+    ReadConsole(s, 0);
+    ptrace(PTRACE_SYSCALL, s.Child, nullptr, (void*)(long)resumeWith);
+  }
+}
+
 bool PlayStep(Session& s, const Step& step, std::string& failure) {
   switch (step.Kind) {
     case StepKind::Expect:
@@ -388,6 +497,8 @@ bool PlayStep(Session& s, const Step& step, std::string& failure) {
     case StepKind::Act:
       step.Action(s.RunDir);
       return true;
+    case StepKind::Trap:
+      return PlayTrap(s, step, failure);
     case StepKind::AwaitStopped:
       while (ProcessState(s.Child) != 'T') {
         if (PastDeadline(s) || PollChild(s)) {
@@ -463,7 +574,8 @@ void RunFeeder(Feeder& f) {
 // The child: a new session, the standard streams, the limits, the program.
 // Only async-signal-safe calls between fork and exec.
 [[noreturn]] void StartChild(const RunPlan& plan, const char* program, const char* terminalName, const char* runDir,
-                             const char* stdinPath, const char* stdoutPath, const char* stderrPath, char* const* argv) {
+                             const char* stdinPath, const char* stdoutPath, const char* stderrPath, char* const* argv,
+                             int stdoutPipe) {
   setsid();
   if (terminalName != nullptr) {
     int terminal = open(terminalName, O_RDWR);
@@ -471,8 +583,9 @@ void RunFeeder(Feeder& f) {
     if (terminal > 2) close(terminal);
   }
   int in = open(stdinPath, O_RDONLY);
-  int out = plan.StdoutDevice.empty() ? open(stdoutPath, O_WRONLY | O_CREAT | O_TRUNC, 0644)
-                                      : open(plan.StdoutDevice.c_str(), O_WRONLY);
+  int out = stdoutPipe >= 0              ? dup(stdoutPipe)
+             : plan.StdoutDevice.empty() ? open(stdoutPath, O_WRONLY | O_CREAT | O_TRUNC, 0644)
+                                         : open(plan.StdoutDevice.c_str(), O_WRONLY);
   int err = open(stderrPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (in < 0 || out < 0 || err < 0) _exit(126);
   dup2(in, 0);
@@ -588,6 +701,12 @@ Step Act(std::function<void(const std::string& runDir)> action) {
   return Step{StepKind::Act, "", 0, 0, std::move(action)};
 }
 Step AwaitStopped() { return Step{StepKind::AwaitStopped, "", 0, 0}; }
+Step TrapCall(const std::string& keys, std::vector<long> calls, const std::string& subject, bool atExit, int signal,
+              std::function<void(const std::string& runDir)> action) {
+  return Step{StepKind::Trap, keys, signal, 0, std::move(action), std::move(calls), subject, atExit};
+}
+
+const char NoTracing[] = "the program could not be traced";
 
 bool operator==(const TerminalModes& a, const TerminalModes& b) {
   return a.Input == b.Input && a.Output == b.Output && a.Control == b.Control && a.Local == b.Local;
@@ -602,6 +721,13 @@ const std::string& ProgramPath() {
 }
 
 const char NoSmallFileSystem[] = "no small file system could be mounted";
+
+bool BindFile(const std::string& source, const std::string& target, std::string& failure) {
+  int error = EnterMountNamespace();
+  if (error == 0 && mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) error = errno;
+  if (error != 0) failure = std::string("no file could be bind-mounted: ") + strerror(error);
+  return error == 0;
+}
 
 namespace {
 
@@ -701,11 +827,28 @@ RunResult RunBimixD(const RunPlan& plan) {
     result.Before = ModesOf(s.Terminal);
   }
 
+  int stdoutPipe[2] = {-1, -1};
+  if (plan.StdoutPipe && pipe2(stdoutPipe, O_CLOEXEC) != 0) {
+    perror("pipe2");
+    abort();
+  }
   fflush(nullptr);
   s.Child = fork();
   if (s.Child == 0)
     StartChild(plan, program.c_str(), plan.WithTerminal ? terminalName.c_str() : nullptr, runDir.c_str(),
-               stdinPath.c_str(), stdoutPath.c_str(), stderrPath.c_str(), argv.data());
+               stdinPath.c_str(), stdoutPath.c_str(), stderrPath.c_str(), argv.data(), stdoutPipe[1]);
+  std::string piped;
+  std::thread pipeReader;
+  if (plan.StdoutPipe) {
+    close(stdoutPipe[1]);
+    pipeReader = std::thread([&piped, fd = stdoutPipe[0]] {
+      char block[4096];
+      ssize_t n;
+      while ((n = read(fd, block, sizeof block)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0) piped.append(block, size_t(n));
+      close(fd);
+    });
+  }
 
   std::vector<std::unique_ptr<Feeder>> feeders;
   for (const Feed& feed : plan.Feeds) {
@@ -746,7 +889,8 @@ RunResult RunBimixD(const RunPlan& plan) {
   } else if (WIFSIGNALED(s.Status)) {
     result.Signal = WTERMSIG(s.Status);
   }
-  result.Stdout = plan.StdoutDevice.empty() ? ReadWholeFile(stdoutPath) : "";
+  if (plan.StdoutPipe) pipeReader.join();
+  result.Stdout = plan.StdoutPipe ? piped : plan.StdoutDevice.empty() ? ReadWholeFile(stdoutPath) : "";
   result.Stderr = ReadWholeFile(stderrPath);
   result.ConsoleRaw = plan.WithTerminal ? s.Console : result.Stderr;
   result.Console = NormaliseLineEnds(result.ConsoleRaw);

@@ -56,6 +56,7 @@ enum class StepKind {
   Kill,       // send Signal at once, whatever the program does
   Act,        // call Action with the run folder's full path
   AwaitStopped,  // wait until the program is stopped (job control)
+  Trap,       // once it reads a key, trace it, type Text, and stop it at a system call (see TrapCall)
 };
 
 struct Step {
@@ -64,6 +65,9 @@ struct Step {
   int Signal;
   int Milliseconds;
   std::function<void(const std::string& runDir)> Action = nullptr;
+  std::vector<long> Calls = {};  // Trap: the system call numbers that match
+  std::string Subject = "";      // Trap: a part of the path (or the descriptor's file) they act on
+  bool AtExit = true;            // Trap: stop when the call returns, else when it is entered
 };
 
 Step Expect(const std::string& text);
@@ -75,6 +79,15 @@ Step AwaitOpen();
 Step Kill(int signal);
 Step Act(std::function<void(const std::string& runDir)> action);
 Step AwaitStopped();
+// Waits until the program reads a key in raw mode, starts tracing it, types
+// keys, and follows its system calls to the first of calls whose path (or
+// whose descriptor's file) contains subject: there, with the program held,
+// it calls action, sends signal (0: none), and lets the program go on.
+// Where the system lets no process trace the program, the step fails with
+// a Failure that begins with NoTracing.
+Step TrapCall(const std::string& keys, std::vector<long> calls, const std::string& subject, bool atExit, int signal,
+              std::function<void(const std::string& runDir)> action = nullptr);
+extern const char NoTracing[];
 
 // What the harness writes into a FIFO of the run folder while the program
 // runs: it opens the FIFO while the program waits in its open for reading, with
@@ -96,6 +109,7 @@ struct RunPlan {
   bool HasStdin = false;     // standard input from Stdin, else from /dev/null
   std::string Stdin;
   std::string StdoutDevice;  // empty: standard output to a file kept apart; else this path
+  bool StdoutPipe = false;   // standard output a pipe, read by the harness into Stdout
   long FileSizeLimit = -1;   // RLIMIT_FSIZE for the program (SIGXFSZ ignored), -1: none
   bool KeepFileSizeSignal = false;  // with FileSizeLimit: leave SIGXFSZ at its default action
   int TimeoutMs = 30000;     // for the whole run, steps included
@@ -116,6 +130,12 @@ struct RunPlan {
 };
 
 extern const char NoSmallFileSystem[];
+
+// Mounts the file source over the file target, in the mount namespace of the
+// test process alone (as a container's single-file volume is mounted); false
+// (with failure) where nothing can be mounted.  The programs that the harness
+// starts afterwards see it.
+bool BindFile(const std::string& source, const std::string& target, std::string& failure);
 
 // The terminal's mode flags, read from the terminal side of the pair.
 struct TerminalModes {
@@ -138,6 +158,7 @@ struct RunResult {
   TerminalModes Before, After;
   std::map<std::string, std::string> Files;  // every regular file afterwards, by relative path, but large ones
   std::map<std::string, unsigned> Modes;     // the permission bits of every regular file
+  std::map<std::string, std::pair<unsigned, unsigned>> Owners;  // the owner and group of every regular file
   std::map<std::string, std::string> Links;  // every symbolic link afterwards, to its target
   std::map<std::string, long long> LargeFiles;  // every regular file above LargeFileBytes, with its size
   // Bytes that the program's reads returned, all descriptors together; -1

@@ -8,8 +8,11 @@
 // interactive shell: a run in the background, a job stopped and resumed at a
 // prompt, a stream of SIGCONT while the dialogue is typed.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -91,6 +94,118 @@ TEST(SignalsWhileWriting, BreakWhileTheOutputFifoWaitsForAReader) {
   expected.Console = BlockD("out.fifo") + "\n^C\n";
   expected.Files = {{"a.txt", Fixture("pair_first.txt")}, {"b.txt", Fixture("pair_second.txt")}};
   CheckRun(RunBimixD(plan), expected);
+}
+
+// The calls of the write stage, as the program makes them.
+const std::vector<long> OpenCalls = {SYS_open, SYS_openat};
+const std::vector<long> WriteCalls = {SYS_write};
+const std::vector<long> CloseCalls = {SYS_close};
+const std::vector<long> RenameCalls = {SYS_rename, SYS_renameat, SYS_renameat2};
+const std::string Temporary = ".out.txt.bimix-";
+
+// Signals at the system calls of the write stage, stopped there by tracing:
+// before the rename (its commit point) every signal leaves the earlier file
+// and no temporary file, whether it ends the process or is a break; a break
+// after it is acted on at the finish line with the new file in place.
+TEST(SignalsWhileWriting, BeforeTheRenameTheEarlierFileStaysAndNoTemporaryFile) {
+  struct {
+    const char* What;
+    std::vector<long> Calls;
+    std::string Subject;
+    bool AtExit;
+    int Signal;
+    bool Replaced = false;
+  } const cases[] = {
+      {"SIGTERM as the temporary file's open returns", OpenCalls, Temporary, true, SIGTERM},
+      {"SIGHUP as the temporary file's open returns", OpenCalls, Temporary, true, SIGHUP},
+      {"SIGALRM after the first write of the temporary file", WriteCalls, Temporary, true, SIGALRM},
+      {"SIGUSR1 after the first write of the temporary file", WriteCalls, Temporary, true, SIGUSR1},
+      {"SIGUSR2 after the first write of the temporary file", WriteCalls, Temporary, true, SIGUSR2},
+      {"SIGXCPU after the first write of the temporary file", WriteCalls, Temporary, true, SIGXCPU},
+      {"SIGVTALRM after the first write of the temporary file", WriteCalls, Temporary, true, SIGVTALRM},
+      {"SIGPROF after the first write of the temporary file", WriteCalls, Temporary, true, SIGPROF},
+      {"a break after the first write of the temporary file", WriteCalls, Temporary, true, SIGINT},
+      {"a break as the temporary file is closed", CloseCalls, Temporary, false, SIGINT},
+      {"a break just after the rename", RenameCalls, Temporary, true, SIGINT, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    RunPlan plan;
+    plan.Args = {"2", "a.txt", "b.txt", "out.txt"};
+    plan.Files = {RegularFile("a.txt", Fixture("pair_first.txt")), RegularFile("b.txt", Fixture("pair_second.txt")),
+                  RegularFile("out.txt", OldOutput, 0640)};
+    plan.Steps = {Expect("(Y/N) "), TrapCall("y", c.Calls, c.Subject, c.AtExit, c.Signal)};
+    RunResult result = RunBimixD(plan);
+    if (result.Failure.rfind(NoTracing, 0) == 0) GTEST_SKIP() << result.Failure;
+    Expected expected;
+    expected.Console = BlockD("out.txt") + "\n";
+    if (c.Signal == SIGINT) {
+      expected.Exit = 255;
+      expected.Console += "^C\n";
+    } else {
+      expected.Signal = c.Signal;
+    }
+    expected.Files = {{"a.txt", Fixture("pair_first.txt")}, {"b.txt", Fixture("pair_second.txt")},
+                      {"out.txt", c.Replaced ? Fixture("pair_total.txt") : OldOutput}};
+    CheckRun(result, expected);
+    EXPECT_EQ(result.Modes["out.txt"], 0640u);
+  }
+}
+
+// The temporary file gives no access to group and others while it is
+// written, and has the earlier file's mode before it takes its place.
+TEST(SignalsWhileWriting, TheTemporaryFileIsPrivateUntilItHasTheFinalMode) {
+  for (unsigned earlier : {0600u, 0644u, 0660u}) {
+    SCOPED_TRACE(earlier);
+    std::vector<unsigned> seen;
+    auto look = [&seen](const std::string& runDir) {
+      for (const auto& entry : std::filesystem::directory_iterator(runDir)) {
+        struct stat info;
+        if (entry.path().filename().string().rfind(".out.txt.bimix-", 0) == 0 &&
+            stat(entry.path().c_str(), &info) == 0)
+          seen.push_back(info.st_mode & 07777);
+      }
+    };
+    for (bool atRename : {false, true}) {
+      RunPlan plan;
+      plan.Args = {"2", "a.txt", "b.txt", "out.txt"};
+      plan.Files = {RegularFile("a.txt", Fixture("pair_first.txt")),
+                    RegularFile("b.txt", Fixture("pair_second.txt")), RegularFile("out.txt", OldOutput, earlier)};
+      plan.Steps = {Expect("(Y/N) "), atRename ? TrapCall("y", RenameCalls, Temporary, false, 0, look)
+                                               : TrapCall("y", OpenCalls, Temporary, true, 0, look)};
+      RunResult result = RunBimixD(plan);
+      if (result.Failure.rfind(NoTracing, 0) == 0) GTEST_SKIP() << result.Failure;
+      Expected expected;
+      expected.Console = BlockD("out.txt") + Accepted();
+      expected.Files = {{"a.txt", Fixture("pair_first.txt")}, {"b.txt", Fixture("pair_second.txt")},
+                        {"out.txt", Fixture("pair_total.txt")}};
+      CheckRun(result, expected);
+      EXPECT_EQ(result.Modes["out.txt"], earlier);
+    }
+    EXPECT_EQ(seen, (std::vector<unsigned>{0600u, earlier}));
+  }
+}
+
+// A signal during a rewrite in place (the earlier file has a second hard
+// link) leaves the complete temporary file beside it.
+TEST(SignalsWhileWriting, DuringARewriteInPlaceTheCompleteTemporaryFileStays) {
+  RunPlan plan;
+  plan.Args = {"2", "a.txt", "b.txt", "out.txt"};
+  plan.Files = {RegularFile("a.txt", Fixture("pair_first.txt")), RegularFile("b.txt", Fixture("pair_second.txt")),
+                RegularFile("out.txt", OldOutput)};
+  plan.Steps = {Act([](const std::string& runDir) {
+                  ASSERT_EQ(link((runDir + "/out.txt").c_str(), (runDir + "/other.txt").c_str()), 0);
+                }),
+                Expect("(Y/N) "), TrapCall("y", WriteCalls, "/out.txt", false, SIGTERM)};
+  RunResult result = RunBimixD(plan);
+  if (result.Failure.rfind(NoTracing, 0) == 0) GTEST_SKIP() << result.Failure;
+  EXPECT_EQ(result.Signal, SIGTERM) << Describe(result);
+  std::string temporary;
+  for (const auto& [name, bytes] : result.Files)
+    if (name.rfind(".out.txt.bimix-", 0) == 0) temporary = name;
+  ASSERT_NE(temporary, "") << Describe(result);
+  EXPECT_EQ(result.Files[temporary], Fixture("pair_total.txt"));
+  EXPECT_EQ(result.Files.size(), 5u) << Describe(result);
 }
 
 // With SIGXFSZ at its default action where the run starts, a write of the
