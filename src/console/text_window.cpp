@@ -116,6 +116,16 @@ void EchoEndLine() { WindowWrite(&CarriageReturn, 1); }
 constexpr LineEditorRules WindowRules{false};
 constexpr LineEcho WindowEcho{EchoShow, EchoErase, EchoEndLine};
 
+// Between the blocks of a long read of a file: the window's events are
+// handled (painting, scrolling, keys into the type-ahead), and a break key
+// ends the run as a break.  A close command given meanwhile still takes
+// effect at the next console operation.
+void ServiceBetweenBlocksOfARead() {
+  if (!TextWindow.Exists || TextWindow.QuitPosted) return;
+  Face->HandlePending();
+  if (TextWindow.BreakRequested) ActOnBreak();
+}
+
 // --- the console operations -------------------------------------------------
 
 void Start() {
@@ -123,6 +133,7 @@ void Start() {
   SetWindowTitle(ProgramPath());
   AddExitStep(InactiveWait);
   SetBreakAction(EndReadOnBreak);
+  SetBlockService(ServiceBetweenBlocksOfARead);
 }
 
 // The run's texts are UTF-8 with "\n" as the line end; the window shows them

@@ -18,3 +18,20 @@ using BreakAction = void (*)();
 void SetBreakAction(BreakAction action);
 
 [[noreturn]] void ActOnBreak();
+
+// After every block that a read of a file takes in: the console's own
+// service first (the window handles its events there, so that its break keys
+// reach the run), then a pending break is acted on.  A file that never ends
+// (/dev/zero, an endless pipe) can so always be left with a break.
+void ServiceBetweenBlocks();
+using BlockService = void (*)();
+void SetBlockService(BlockService service);
+
+// The reading end of a pipe that the break signal writes a byte to, so that a
+// loop that waits for events of its own (the window's) wakes up for a break
+// that came just before its wait; made on the first call.  -1 when no pipe
+// can be made.
+int BreakWakeFd();
+
+// Takes the bytes the break signal wrote.
+void DrainBreakWake();

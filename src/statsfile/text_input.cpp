@@ -14,13 +14,15 @@
 namespace {
 
 // Fills the block; a read that a break interrupted ends the run as a break
-// (a pipe or a FIFO that never delivers can be left with Ctrl-C).
+// (a pipe or a FIFO that never delivers can be left with Ctrl-C), and so does
+// a break given while the blocks come (a file that never ends).
 void FillBlock(TextInput& file) {
   for (;;) {
     ssize_t n = Sys.Read(file.Fd, file.Block, InputBlockSize);
     if (n > 0) {
       file.Position = 0;
       file.Length = size_t(n);
+      ServiceBetweenBlocks();
       return;
     }
     if (n == 0) {
