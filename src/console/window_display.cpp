@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/text_window.h"
 #include "runtime/stop.h"
 
 namespace {
@@ -41,6 +42,20 @@ void OnToolkitFatal(const char* format, ...) {
   _exit(255);
 }
 
+// The connection to the display is lost (the X server ended, the window was
+// killed): one line on standard error, and the end with the code the program
+// has at this point: the halt's own in the inactive state, the stop's number
+// while the stop report's box is up, else (the run is active) 255 after the
+// exit steps.  The window went with the display, so no step may use it.
+int OnDisplayLost(Display*) {
+  static const char line[] = "bimix: the connection to the window's display was lost\n";
+  WriteToStandardError(line, sizeof line - 1);
+  TextWindow.Exists = false;
+  int code = EndingExitCode();
+  if (code < 0) Halt(255);
+  _exit(code);
+}
+
 }  // namespace
 
 bool OpenWindowDisplay() {
@@ -50,6 +65,7 @@ bool OpenWindowDisplay() {
   Fl::fatal = OnToolkitFatal;
   Fl_Window::default_xclass("bimix");  // how a desktop groups the program's windows
   fl_open_display(display);
+  XSetIOErrorHandler(OnDisplayLost);
   return true;
 }
 

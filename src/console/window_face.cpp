@@ -26,6 +26,7 @@
 
 #include "console/window_charset.h"
 #include "console/window_display.h"
+#include "runtime/break_signal.h"
 
 namespace {
 
@@ -232,9 +233,17 @@ void BuildWindow() {
   Window->callback(OnWindowClose);
 }
 
+// The break signal's pipe: its byte ends the toolkit's wait, so that a break
+// that came just before the wait is seen at once, not at the next event.
+void OnBreakWake(int, void*) { DrainBreakWake(); }
+
 void Create() {
   if (!OpenWindowDisplay()) EndForWantOfDisplay();
-  if (Window == nullptr) BuildWindow();
+  if (Window == nullptr) {
+    BuildWindow();
+    int wake = BreakWakeFd();
+    if (wake >= 0) Fl::add_fd(wake, FL_READ, OnBreakWake);
+  }
   SetLabelFromLatin1(TextWindow.Title);
   Window->LayOut();
   Window->show();

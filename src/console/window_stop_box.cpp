@@ -1,7 +1,8 @@
 // The message box of the run-time stop report (see window_face.h): the stop
-// icon, the report's text and one OK button, modal, with the toolkit's
-// default caption.  The text is also the box's icon name, so that a desktop
-// that lists iconified windows shows it.  Enter, Escape, the OK button and the
+// icon, the report's text and one OK button, modal, with the caption "Error"
+// that the platform gives a box without a caption of its own.  The text is
+// also the box's icon name, so that a desktop that lists iconified windows
+// shows it.  Enter, Escape, the OK button and the
 // close command all close it.
 #include <unistd.h>
 
@@ -76,6 +77,7 @@ void ShowStopReportInBox(const char* text, size_t length) {
   ok.callback(CloseBox);
   box.end();
   box.callback(CloseBox);
+  box.label("Error");  // the platform's caption of a box that has none of its own
   box.iconlabel(message);
   box.set_modal();
   box.position((Fl::w() - width) / 2, (Fl::h() - height) / 2);

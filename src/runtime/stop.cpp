@@ -19,6 +19,7 @@ constexpr size_t MaxExitSteps = 8;
 std::array<ExitStep, MaxExitSteps> ExitSteps{};
 size_t ExitStepCount = 0;
 bool LocationSet = false;
+int EndingCode = -1;
 
 void WriteReportToStandardOutput(const char* text, size_t length) {
   char line[40];
@@ -62,6 +63,8 @@ void SetStopReporter(StopReporter reporter) { Reporter = reporter; }
 
 bool ErrorLocationSet() { return LocationSet; }
 
+int EndingExitCode() { return EndingCode; }
+
 void FormatStopReport(int number, CodeLocation where, char out[31]) {
   memcpy(out, "Runtime error 000 at 0000:0000.", 31);
   FormatDecimalFixed(uint32_t(number) % 1000, 3, out + 14);
@@ -70,12 +73,14 @@ void FormatStopReport(int number, CodeLocation where, char out[31]) {
 }
 
 void Halt(int exitCode) {
+  if (EndingCode < 0) EndingCode = exitCode;
   RunExitSteps();
   _exit(exitCode);
 }
 
 void RunStopAt(int number, CodeLocation where) {
   LocationSet = true;
+  EndingCode = number;
   RunExitSteps();
   char text[31];
   FormatStopReport(number, where, text);

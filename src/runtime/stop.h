@@ -37,6 +37,10 @@ void SetStopReporter(StopReporter reporter);
 // The same, located at the call of RunStop.
 [[noreturn]] void RunStop(int number);
 
+// The exit code with which the program is ending (a halt's code or a stop's
+// number, set before the exit steps run), or -1 while it is not ending.
+int EndingExitCode();
+
 // True once a run-time stop has set its error location (the exit steps use it
 // to tell a stop from a plain halt).
 bool ErrorLocationSet();
