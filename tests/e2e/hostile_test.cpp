@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -187,6 +188,25 @@ TEST(HostileInput, FifoIsWaitedForAndReadLikeAFile) {
        .Console = BlockD("out.txt") + "\n" + NotEnough("a.txt"),
        .Feeds = {{.Path = "a.txt", .Bytes = Short}, {.Path = "b.txt", .Bytes = Second()}}},
   });
+}
+
+// A break ends a run whose input never ends and never waits (/dev/zero is
+// all separators): it is acted on after the block read when it came.
+TEST(HostileInput, ABreakEndsARunWhoseInputNeverEnds) {
+  std::vector<HostileCase> cases;
+  for (int which : {1, 2}) {
+    const std::vector<std::string> args = {"3", which == 1 ? "/dev/zero" : "a.txt",
+                                           which == 1 ? "b.txt" : "/dev/zero", "out.txt", "y"};
+    cases.push_back({.What = which == 1 ? "/dev/zero as the first input" : "/dev/zero as the second input",
+                     .Args = args,
+                     .Laid = {RegularFile("a.txt", First()), RegularFile("b.txt", Second()),
+                              RegularFile("out.txt", OldOutput)},
+                     .After = {{"a.txt", First()}, {"b.txt", Second()}, {"out.txt", OldOutput}},
+                     .Console = BlockD("out.txt") + "\n^C\n",
+                     .Exit = 255,
+                     .Steps = {Expect("(Y/N) "), Pause(200), Kill(SIGINT)}});
+  }
+  RunCases(cases);
 }
 
 // Whatever follows the sample size is never read: the reader takes its input

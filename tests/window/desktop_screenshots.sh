@@ -73,7 +73,9 @@ pids+=($!)
 xdotool search --sync --name "^$title\$" >/dev/null
 sleep 1
 shoot "$out/bimix-prompt.png"
+# Its window must be gone before the next search walks the windows.
 kill "${pids[-1]}"
+wait "${pids[-1]}" 2>/dev/null || true
 
 # After a stop of its own: the inactive title.
 "$bimix" 50 &

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <regex>
@@ -393,6 +394,83 @@ TEST_F(WindowOnDesktopTest, SeveralCopiesRunAtOnceEachWithItsOwnWindow) {
   SendCloseCommand(SEND_CLOSE_PATH, windows[1]);
   EXPECT_EQ(WaitForExit(first, 10), 0);
   EXPECT_EQ(WaitForExit(second, 10), 0);
+}
+
+// A break key while an input that never ends is read (/dev/zero): the window
+// is serviced between the blocks, so the key reaches the run, which ends as
+// a break.
+TEST_F(WindowOnDesktopTest, ABreakKeyEndsARunWhoseInputNeverEnds) {
+  StartServer();
+  Place("large-2.txt", "b.txt");
+  WriteFile(Folder + "/out.txt", "previous totals\r\n");
+  Program& program = Start({"2", "/dev/zero", "b.txt", "out.txt"});
+  const std::string window = TheWindow(ActiveTitle);
+  ASSERT_FALSE(window.empty());
+  FocusWindow(window);
+  ExpectShown(window, "\noutput-file\n" + ProgramPath() + "\\out.txt\nexists already. Overwrite? (Y/N) _");
+  TypeText("y");
+  usleep(200000);
+  ASSERT_TRUE(IsRunning(program));
+  PressKeys("ctrl+c");
+  EXPECT_EQ(TheWindow(InactiveTitle), window);
+  SendCloseCommand(SEND_CLOSE_PATH, window);
+  EXPECT_EQ(WaitForExit(program, 10), 255);
+  EXPECT_EQ(Produced("out.txt"), "previous totals\r\n");
+}
+
+// An interrupt signal wakes the toolkit's wait at once, at a prompt (a
+// break: the window becomes inactive) and in the inactive state (the end, as
+// the close command would), with no event of the desktop to help it.
+TEST_F(WindowOnDesktopTest, AnInterruptSignalEndsTheWaitAtOnce) {
+  StartServer();
+  for (const char* count : {"2", "50"}) {
+    SCOPED_TRACE(count);
+    Program& program = Start({count});
+    const bool atPrompt = std::string(count) == "2";
+    const std::string window = TheWindow(atPrompt ? ActiveTitle : InactiveTitle);
+    ASSERT_FALSE(window.empty());
+    usleep(100000);
+    if (atPrompt) {
+      kill(program.Pid, SIGINT);
+      EXPECT_EQ(TheWindow(InactiveTitle), window);
+      usleep(100000);
+    }
+    kill(program.Pid, SIGINT);
+    EXPECT_EQ(WaitForExit(program, 3), atPrompt ? 255 : 0);
+  }
+}
+
+// When the connection to the display is lost, the program ends with the code
+// it has at that point, after one line on standard error.
+TEST_F(WindowOnDesktopTest, ALostDisplayEndsWithTheCodeOfTheRunsState) {
+  Place("malformed-1.txt", "a.txt");
+  Place("malformed-2.txt", "b.txt");
+  const struct {
+    const char* What;
+    std::vector<std::string> Parameters;
+    std::string Title;  // a window to wait for, or "" for the stop box
+    int Exit;
+  } cases[] = {
+      {"at a prompt, while the run is active", {"2"}, ActiveTitle, 255},
+      {"in the inactive state after a stop of the program's own", {"50"}, InactiveTitle, 0},
+      {"while the stop report's box is up", {"2", "a.txt", "b.txt", "out.txt"}, "", 106},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    StartServer();
+    Program& program = Start(c.Parameters);
+    if (c.Title.empty()) {
+      const IconNamedWindow box = FindWindowByIconName("Runtime error", 15);
+      ASSERT_FALSE(box.Window.empty()) << "no message box";
+      EXPECT_EQ(WindowTitle(box.Window), "Error");
+    } else {
+      ASSERT_FALSE(TheWindow(c.Title).empty());
+    }
+    usleep(200000);
+    StopXServer(Server);
+    EXPECT_EQ(WaitForExit(program, 10), c.Exit);
+    EXPECT_EQ(Produced("stderr.txt"), "bimix: the connection to the window's display was lost\n");
+  }
 }
 
 }  // namespace
