@@ -103,8 +103,11 @@ int NoFstat(int, struct stat*) { FuzzFailure("the read stage asked for a file's 
 int NoFchmod(int, mode_t) { FuzzFailure("the read stage changed a file's mode"); }
 int NoRename(const char*, const char*) { FuzzFailure("the read stage renamed a file"); }
 int NoUnlink(const char*) { FuzzFailure("the read stage removed a file"); }
+int NoFchown(int, uid_t, gid_t) { FuzzFailure("the read stage changed a file's owner"); }
+int NoFtruncate(int, off_t) { FuzzFailure("the read stage cut a file"); }
 
-const SystemCalls MemoryCalls = {MemoryOpen, MemoryRead, NoWrite, MemoryClose, NoFstat, NoFchmod, NoRename, NoUnlink};
+const SystemCalls MemoryCalls = {MemoryOpen, MemoryRead,  NoWrite,  MemoryClose, NoFstat,
+                                 NoFchmod,   NoRename,    NoUnlink, NoFchown,    NoFtruncate};
 
 // A slot that ReadSamples has not written: e = 0 with other bytes set is a
 // zero that ExtendedToReal6 never makes (its zero is six zero bytes).
