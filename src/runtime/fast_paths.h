@@ -1,0 +1,12 @@
+// Whether this build takes the fast routines.  Each fast routine stands beside
+// the plain one that states its rule and gives the same bits, the same stop
+// number and the same order of stops; it hands every case it does not cover
+// to the plain routine.  A build configured with BIMIX_FAST_PATHS=OFF runs
+// the plain routines alone, so the two builds can be compared end to end.
+#pragma once
+
+#ifndef BIMIX_FAST_PATHS
+#error "BIMIX_FAST_PATHS is set by the build (1 or 0)"
+#endif
+
+constexpr bool FastPathsBuilt = BIMIX_FAST_PATHS != 0;
