@@ -10,6 +10,7 @@
 #include "pooling/pool.h"
 
 #include "pooling/float_env.h"
+#include "runtime/fast_paths.h"
 
 namespace {
 
@@ -65,6 +66,11 @@ PairStats PoolPair(const PairStats& first, const PairStats& second) {
 }
 
 void PoolSamples(const SampleStats& first, const SampleStats& second, int n, TotalStats& totals) {
+  if (FastPathsBuilt && PoolSamplesAtOnce(first, second, n, totals)) return;
+  PoolSamplesPairByPair(first, second, n, totals);
+}
+
+void PoolSamplesPairByPair(const SampleStats& first, const SampleStats& second, int n, TotalStats& totals) {
   for (int i = 1; i <= n; ++i) {
     for (int j = 1; j <= n; ++j) {
       PairStats one{Real6ToExtended(first.Means[i]), Real6ToExtended(first.StdDevs[i]),
