@@ -1,7 +1,9 @@
 // The read stage (see reader.h for the byte rules).
 #include "statsfile/reader.h"
 
+#include "runtime/fast_paths.h"
 #include "runtime/stop.h"
+#include "statsfile/number_scan.h"
 #include "statsfile/number_syntax.h"
 
 namespace {
@@ -27,9 +29,12 @@ void CheckElement(const LockStep& run, const SampleSource& source) {
   if (next == CR || next == EndOfData || next < 0) run.Report(source.Name);
 }
 
-// The next element: separators are skipped across lines, then one token of at
-// most 64 number bytes is taken and converted; the byte after it stays unread.
-Extended ReadElement(const LockStep& run, const SampleSource& source) {
+// The next element, stored as a Real6: separators are skipped across lines,
+// then one token of at most 64 number bytes is taken and converted; the byte
+// after it stays unread.  A token of the common form that lies whole in the
+// block, its ending byte included, is scanned there (number_scan.h); every
+// other one is gathered byte by byte and converted by the general routine.
+Real6 ReadElement(const LockStep& run, const SampleSource& source) {
   TextInput& file = *source.File;
   int next = PeekInputByte(file);
   while (next >= 0 && next <= 32 && next != EndOfData) {
@@ -37,6 +42,14 @@ Extended ReadElement(const LockStep& run, const SampleSource& source) {
     next = PeekInputByte(file);
   }
   if (next < 0 || next == EndOfData) run.Report(source.Name);
+  if (FastPathsBuilt) {
+    Real6 stored;
+    const size_t taken = ScanCommonNumber(file.Block + file.Position, file.Block + file.Length, stored);
+    if (taken != 0) {
+      file.Position += taken;
+      return stored;
+    }
+  }
   uint8_t token[MaxTokenLength];
   size_t length = 0;
   while (length < MaxTokenLength && next > 32) {
@@ -46,15 +59,51 @@ Extended ReadElement(const LockStep& run, const SampleSource& source) {
   }
   Extended value;
   if (!ConvertNumberToken(token, length, &value)) RunStop(106);
-  return value;
+  return ExtendedToReal6(value);
+}
+
+// The element check, the separators and a token of the common form, all
+// within the data in the block, as CheckElement and ReadElement would take
+// them: gives the position after the token, or 0 when any of it needs a
+// refill, a report or the general conversion.  Consumes nothing.
+__attribute__((always_inline)) inline size_t ScanElementInBlock(const TextInput& file, Real6& value) {
+  const uint8_t* at = file.Block + file.Position;
+  const uint8_t* const end = file.Block + file.Length;  // *end == 0
+  if (*at == CR) {
+    ++at;
+    if (*at == LF) ++at;
+  }
+  if (at >= end || *at == CR || *at == EndOfData) return 0;
+  while (*at <= 32) {
+    if (at == end || *at == EndOfData) return 0;
+    ++at;
+  }
+  const size_t taken = ScanCommonNumber(at, end, value);
+  return taken == 0 ? 0 : size_t(at + taken - file.Block);
 }
 
 // One element of both files: both checks, then both reads, first file first.
+// When both elements lie whole in their blocks in the common form, they are
+// taken at once: nothing else can happen on that way (no read, no report, no
+// stop), so the order of the four steps shows in nothing.  Otherwise the four
+// steps run from where the files stand (a value scanned meanwhile is stored
+// again by them).
 void ReadPair(const LockStep& run, Real6& first, Real6& second) {
+  if (FastPathsBuilt) {
+    TextInput& one = *run.Files[0].File;
+    TextInput& two = *run.Files[1].File;
+    const size_t firstAfter = ScanElementInBlock(one, first);
+    const size_t secondAfter = firstAfter == 0 ? 0 : ScanElementInBlock(two, second);
+    if (secondAfter != 0) {
+      one.Position = firstAfter;
+      two.Position = secondAfter;
+      return;
+    }
+  }
   CheckElement(run, run.Files[0]);
   CheckElement(run, run.Files[1]);
-  first = ExtendedToReal6(ReadElement(run, run.Files[0]));
-  second = ExtendedToReal6(ReadElement(run, run.Files[1]));
+  first = ReadElement(run, run.Files[0]);
+  second = ReadElement(run, run.Files[1]);
 }
 
 }  // namespace

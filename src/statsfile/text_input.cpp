@@ -22,6 +22,7 @@ void FillBlock(TextInput& file) {
     if (n > 0) {
       file.Position = 0;
       file.Length = size_t(n);
+      file.Block[n] = 0;
       ServiceBetweenBlocks();
       return;
     }
@@ -39,6 +40,7 @@ void FillBlock(TextInput& file) {
 void OpenTextInput(TextInput& file, const char* name) {
   file.Position = 0;
   file.Length = 0;
+  file.Block[0] = 0;
   file.Ended = false;
   file.Standard = name[0] == '\0';
   if (file.Standard) {

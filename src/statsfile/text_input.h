@@ -14,7 +14,10 @@ struct TextInput {
   bool Ended;      // the physical end was met
   size_t Position;
   size_t Length;
-  uint8_t Block[InputBlockSize];
+  // Block[Length] is 0 after every fill, so that a scan of the data stops at
+  // its end without counting; room past a block, so that eight bytes may be
+  // loaded at once from any place up to that 0.
+  uint8_t Block[InputBlockSize + 8];
 };
 
 // Opens name for reading (the empty name: standard input).
