@@ -1,0 +1,128 @@
+/* bench_io: the physical floor of a whole run.  It makes the system calls
+ * that a run of BimixD without a terminal makes, in the same order, and
+ * computes nothing:
+ *
+ *   the checks of the standard streams, the signal set-up, the attempt to
+ *   open the terminal; the existence test of both inputs and of the output
+ *   (open without blocking, fstat, close); for an existing output the
+ *   program's own path and the overwrite question on standard error; both
+ *   inputs opened and read in 4096-byte blocks, the two in turn, until each
+ *   gives a short block; both closed; the output's link and file tests, the
+ *   write test of an existing one, a temporary file beside it (created
+ *   exclusively, given the old file's mode), the totals' bytes handed over in
+ *   4096-byte blocks, the close and the rename over the output; the finish
+ *   line.
+ *
+ * usage: bench_io OUTPUT-BYTES INPUT1 INPUT2 OUTPUT [ANSWER]
+ * OUTPUT-BYTES is the length of the totals that BimixD writes for the inputs
+ * (the benchmark takes it from a checked run); the bytes themselves are
+ * blanks.  OUTPUT names a file in the current folder. */
+#define _GNU_SOURCE
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+enum { BlockSize = 4096 };
+
+static unsigned char Block[BlockSize];
+
+static void Ignore(int signal) { (void)signal; }
+
+static void Handle(int number, int flags) {
+  struct sigaction action;
+  memset(&action, 0, sizeof action);
+  action.sa_handler = Ignore;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  sigaction(number, &action, NULL);
+}
+
+static void Say(const char* text) {
+  if (write(STDERR_FILENO, text, strlen(text)) < 0) exit(1);
+}
+
+static int Exists(const char* name) {
+  int fd = open(name, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return 0;
+  struct stat info;
+  int regular = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+  close(fd);
+  return regular;
+}
+
+/* Reads one block; 1 while the file may hold more. */
+static int ReadBlock(int fd) {
+  ssize_t n = read(fd, Block, BlockSize);
+  if (n < 0) exit(1);
+  return n == BlockSize;
+}
+
+int main(int argc, char** argv) {
+  if (argc < 5) {
+    fprintf(stderr, "usage: bench_io OUTPUT-BYTES INPUT1 INPUT2 OUTPUT [ANSWER]\n");
+    return 2;
+  }
+  const long outputBytes = strtol(argv[1], NULL, 10);
+  const char* output = argv[4];
+
+  for (int fd = 0; fd < 3; ++fd) fcntl(fd, F_GETFD);
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+  Handle(SIGINT, 0);
+  Handle(SIGTERM, 0);
+  Handle(SIGHUP, 0);
+  Handle(SIGQUIT, 0);
+  Handle(SIGFPE, SA_SIGINFO);
+  int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  (void)terminal;
+
+  if (!Exists(argv[2]) || !Exists(argv[3])) return 1;
+  const int exists = Exists(output);
+  if (exists) {
+    char path[4096], line[8400];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length < 0) return 1;
+    path[length] = '\0';
+    snprintf(line, sizeof line, "%s\\%s\n", path, output);
+    Say("\n");
+    Say("output-file\n");
+    Say(line);
+    Say("exists already. Overwrite? (Y/N) ");
+    Say("\n");
+  }
+
+  int first = open(argv[2], O_RDONLY | O_CLOEXEC);
+  int second = open(argv[3], O_RDONLY | O_CLOEXEC);
+  if (first < 0 || second < 0) return 1;
+  int firstMore = 1, secondMore = 1;
+  while (firstMore || secondMore) {
+    if (firstMore) firstMore = ReadBlock(first);
+    if (secondMore) secondMore = ReadBlock(second);
+  }
+  close(first);
+  close(second);
+
+  struct stat info;
+  lstat(output, &info);
+  const int old = stat(output, &info) == 0;
+  if (old && faccessat(AT_FDCWD, output, W_OK, AT_EACCESS) != 0) return 1;
+  char temporary[4200];
+  snprintf(temporary, sizeof temporary, ".%s.bimix-%d-0", output, (int)getpid());
+  int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return 1;
+  if (old) fchmod(fd, info.st_mode & 07777);
+  memset(Block, ' ', BlockSize);
+  for (long left = outputBytes; left > 0; left -= BlockSize) {
+    size_t count = left < BlockSize ? (size_t)left : BlockSize;
+    if (write(fd, Block, count) != (ssize_t)count) return 1;
+  }
+  if (close(fd) != 0 || rename(temporary, output) != 0) return 1;
+  Say("\n");
+  Say("BimixD finished.\n");
+  _exit(0);
+}
