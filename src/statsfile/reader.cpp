@@ -85,16 +85,18 @@ __attribute__((always_inline)) inline size_t ScanElementInBlock(const TextInput&
 // One element of both files: both checks, then both reads, first file first.
 // When both elements lie whole in their blocks in the common form, they are
 // taken at once: nothing else can happen on that way (no read, no report, no
-// stop), so the order of the four steps shows in nothing.  Otherwise the four
-// steps run from where the files stand (a value scanned meanwhile is stored
-// again by them).
+// stop), so the order of the four steps shows in nothing.  Otherwise nothing
+// has been consumed or stored, and the four steps run.
 void ReadPair(const LockStep& run, Real6& first, Real6& second) {
   if (FastPathsBuilt) {
     TextInput& one = *run.Files[0].File;
     TextInput& two = *run.Files[1].File;
-    const size_t firstAfter = ScanElementInBlock(one, first);
+    Real6 firstValue;
+    const size_t firstAfter = ScanElementInBlock(one, firstValue);
+    // A scan stores its value only when it succeeds.
     const size_t secondAfter = firstAfter == 0 ? 0 : ScanElementInBlock(two, second);
     if (secondAfter != 0) {
+      first = firstValue;
       one.Position = firstAfter;
       two.Position = secondAfter;
       return;
