@@ -2,16 +2,18 @@
  * that a run of BimixD without a terminal makes, in the same order, and
  * computes nothing:
  *
- *   the checks of the standard streams, the signal set-up, the attempt to
+ *   the checks of the standard streams, the signal set-up (the interrupt,
+ *   every signal whose default ends the process, the fault), the attempt to
  *   open the terminal; the existence test of both inputs and of the output
  *   (open without blocking, fstat, close); for an existing output the
  *   program's own path and the overwrite question on standard error; both
  *   inputs opened and read in 4096-byte blocks, the two in turn, until each
  *   gives a short block; both closed; the output's link and file tests, the
- *   write test of an existing one, a temporary file beside it (created
- *   exclusively, given the old file's mode), the totals' bytes handed over in
- *   4096-byte blocks, the close and the rename over the output; the finish
- *   line.
+ *   write test of an existing one (for a new one the umask, read and put
+ *   back), a temporary file beside it (created exclusively with the ending
+ *   signals held), the totals' bytes handed over in 4096-byte blocks, the
+ *   file's test, its final mode and the test again, the close and the rename
+ *   over the output; the finish line.
  *
  * usage: bench_io OUTPUT-BYTES INPUT1 INPUT2 OUTPUT [ANSWER]
  * OUTPUT-BYTES is the length of the totals that BimixD writes for the inputs
@@ -74,9 +76,11 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
   Handle(SIGINT, 0);
-  Handle(SIGTERM, 0);
-  Handle(SIGHUP, 0);
-  Handle(SIGQUIT, 0);
+  // Every signal whose default ends the process, as the run's clean-ups do.
+  const int ending[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF,
+                        SIGABRT, SIGBUS,  SIGILL,  SIGSEGV, SIGSYS,  SIGTRAP, SIGIO,   SIGPWR,    SIGSTKFLT};
+  for (size_t i = 0; i < sizeof ending / sizeof ending[0]; ++i) Handle(ending[i], 0);
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) Handle(number, 0);
   Handle(SIGFPE, SA_SIGINFO);
   int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   (void)terminal;
@@ -110,17 +114,28 @@ int main(int argc, char** argv) {
   struct stat info;
   lstat(output, &info);
   const int old = stat(output, &info) == 0;
+  mode_t mode = info.st_mode & 07777;
   if (old && faccessat(AT_FDCWD, output, W_OK, AT_EACCESS) != 0) return 1;
+  if (!old) {
+    mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
   char temporary[4200];
   snprintf(temporary, sizeof temporary, ".%s.bimix-%d-0", output, (int)getpid());
-  int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  sigset_t held, previous;
+  sigfillset(&held);
+  sigprocmask(SIG_BLOCK, &held, &previous);
+  int fd = open(temporary, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  sigprocmask(SIG_SETMASK, &previous, NULL);
   if (fd < 0) return 1;
-  if (old) fchmod(fd, info.st_mode & 07777);
   memset(Block, ' ', BlockSize);
   for (long left = outputBytes; left > 0; left -= BlockSize) {
     size_t count = left < BlockSize ? (size_t)left : BlockSize;
     if (write(fd, Block, count) != (ssize_t)count) return 1;
   }
+  struct stat now;
+  if (fstat(fd, &now) != 0 || fchmod(fd, mode) != 0 || fstat(fd, &now) != 0) return 1;
   if (close(fd) != 0 || rename(temporary, output) != 0) return 1;
   Say("\n");
   Say("BimixD finished.\n");
