@@ -25,7 +25,6 @@
 //     sizes;
 //   - the only stops are 106 and 205; each file is opened once, read until
 //     its end at most once, and closed.
-#include <fcntl.h>
 
 #include <cerrno>
 #include <climits>
@@ -34,7 +33,7 @@
 
 #include "fuzz_support.h"
 #include "pooling/stats.h"
-#include "runtime/system_calls.h"
+#include "platform/files.h"
 #include "statsfile/number_syntax.h"
 #include "statsfile/reader.h"
 
@@ -57,29 +56,29 @@ struct MemoryFile {
   bool Ended;  // a read has returned 0
 };
 
-constexpr int FirstFd = 1000;
+constexpr intptr_t FirstFile = 1000;
 constexpr const char* OpeningNames[2] = {"first", "second"};
 MemoryFile Openings[2];
 
-int OpeningOfFd(int fd) {
-  if (fd != FirstFd && fd != FirstFd + 1) FuzzFailure("a file operation on descriptor %d", fd);
-  return fd - FirstFd;
+int OpeningOfFile(SystemFile file) {
+  if (file.Value != FirstFile && file.Value != FirstFile + 1)
+    FuzzFailure("a file operation on file %lld", (long long)file.Value);
+  return int(file.Value - FirstFile);
 }
 
-int MemoryOpen(const char* path, int flags, mode_t) {
+int MemoryOpenInput(const char* path, SystemFile& opened) {
   for (int i = 0; i < 2; ++i) {
     if (strcmp(path, OpeningNames[i]) != 0) continue;
     if (Openings[i].Open) FuzzFailure("'%s' opened twice", path);
-    if ((flags & O_ACCMODE) != O_RDONLY) FuzzFailure("'%s' opened with flags %X", path, unsigned(flags));
     Openings[i].Open = true;
-    return FirstFd + i;
+    opened = SystemFile{FirstFile + i};
+    return 0;
   }
-  errno = ENOENT;
-  return -1;
+  return ENOENT;
 }
 
-ssize_t MemoryRead(int fd, void* buffer, size_t count) {
-  MemoryFile& file = Openings[OpeningOfFd(fd)];
+int MemoryRead(SystemFile opened, void* buffer, size_t count, size_t& got) {
+  MemoryFile& file = Openings[OpeningOfFile(opened)];
   if (!file.Open) FuzzFailure("a read of a closed file");
   if (file.Ended) FuzzFailure("a read after the end of the file was met");
   size_t n = file.Length - file.Position;
@@ -88,26 +87,26 @@ ssize_t MemoryRead(int fd, void* buffer, size_t count) {
   memcpy(buffer, file.Data + file.Position, n);
   file.Position += n;
   if (n == 0) file.Ended = true;
-  return ssize_t(n);
+  got = n;
+  return 0;
 }
 
-int MemoryClose(int fd) {
-  MemoryFile& file = Openings[OpeningOfFd(fd)];
+int MemoryClose(SystemFile opened) {
+  MemoryFile& file = Openings[OpeningOfFile(opened)];
   if (!file.Open) FuzzFailure("a close of a closed file");
   file.Open = false;
   return 0;
 }
 
-ssize_t NoWrite(int, const void*, size_t) { FuzzFailure("the read stage wrote to a file"); }
-int NoFstat(int, struct stat*) { FuzzFailure("the read stage asked for a file's status"); }
-int NoFchmod(int, mode_t) { FuzzFailure("the read stage changed a file's mode"); }
-int NoRename(const char*, const char*) { FuzzFailure("the read stage renamed a file"); }
-int NoUnlink(const char*) { FuzzFailure("the read stage removed a file"); }
-int NoFchown(int, uid_t, gid_t) { FuzzFailure("the read stage changed a file's owner"); }
-int NoFtruncate(int, off_t) { FuzzFailure("the read stage cut a file"); }
+bool NoExistenceTest(const char*) { FuzzFailure("the read stage tested a name"); }
+int NoWrite(SystemFile, const void*, size_t, size_t&) { FuzzFailure("the read stage wrote to a file"); }
+int NoCreate(const char*, OpenedOutput&) { FuzzFailure("the read stage created a file"); }
+int NoBegin(OpenedOutput&) { FuzzFailure("the read stage began writing a file"); }
+int NoCommit(OpenedOutput&) { FuzzFailure("the read stage put a file in place"); }
+void NoAbandon(OpenedOutput&) { FuzzFailure("the read stage abandoned a file"); }
 
-const SystemCalls MemoryCalls = {MemoryOpen, MemoryRead,  NoWrite,  MemoryClose, NoFstat,
-                                 NoFchmod,   NoRename,    NoUnlink, NoFchown,    NoFtruncate};
+const FileOperations MemoryFiles = {NoExistenceTest, MemoryOpenInput, MemoryRead, NoWrite,  MemoryClose,
+                                    NoCreate,        NoBegin,         NoCommit,   NoAbandon};
 
 // A slot that ReadSamples has not written: e = 0 with other bytes set is a
 // zero that ExtendedToReal6 never makes (its zero is six zero bytes).
@@ -279,7 +278,7 @@ SampleStats Records[2], Expected[2];
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   InitFuzzTarget();
   if (UnwrittenRecord.Size != UnwrittenSize) PrepareUnwrittenRecord();
-  Sys = MemoryCalls;
+  Files = MemoryFiles;
   if (size < 2) return -1;
   CheckFloatUnitClean("the previous case");
 

@@ -3,22 +3,24 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
+#include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 
+#include "platform/files.h"
 #include "pooling/extended.h"
 #include "pooling/real6.h"
 #include "pooling/float_env.h"
 #include "runtime/stop.h"
-#include "runtime/system_calls.h"
 
 // "81 00 00 00 00 00" or "810000000000" -> Real6.
 inline Real6 Real6FromHex(const char* hex) {
@@ -68,61 +70,64 @@ inline Extended X(double value) { return ExtendedFromDouble(value); }
 inline Extended Infinity() { return ExtendedOf(0x7FFF, uint64_t(1) << 63); }
 inline Extended QuietNaN() { return ExtendedOf(0x7FFF, uint64_t(3) << 62); }
 inline Extended SignallingNaN() { return ExtendedOf(0x7FFF, uint64_t(5) << 61); }
+// Bytes to standard error at once (through the C library, so that a test
+// that makes the program's own file operations fail still sees them; on
+// Windows its line ends may come out as CR LF).
+inline void WriteToStandardError(const char* text, size_t length) {
+  fwrite(text, 1, length, stderr);
+  fflush(stderr);
+}
 
 // A stop reporter for death tests: the report goes to standard error, where
 // the death test's pattern can see it.
 inline void ReportToStandardError(const char* text, size_t length) {
-  ssize_t ignored = write(STDERR_FILENO, text, length);
-  ignored = write(STDERR_FILENO, "\n", 1);
-  (void)ignored;
+  WriteToStandardError(text, length);
+  WriteToStandardError("\n", 1);
 }
 
-// The pattern of a stop report with any location.
+// The pattern of a stop report with any location (in the simple regular
+// expressions that the test framework has on every system).
 inline std::string ReportPattern(int number) {
   char text[64];
-  snprintf(text, sizeof text, "Runtime error %03d at [0-9A-F]{4}:[0-9A-F]{4}\\.", number);
+  snprintf(text, sizeof text, "Runtime error %03d at \\w\\w\\w\\w:\\w\\w\\w\\w\\.", number);
   return text;
 }
 
+// The whole content of a file ("" when it cannot be read).
+inline std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
 // A test with a scratch folder of its own, the run's floating-point
-// environment, and the real system calls put back after it.
+// environment, and the real file operations put back after it.
 class ScratchFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitFloatEnvironment();
-    char pattern[] = "/tmp/bimix-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Folder = pattern;
+    std::random_device seed;
+    auto base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100 && Folder.empty(); ++attempt) {
+      auto candidate = base / ("bimix-test-" + std::to_string(seed()));
+      if (std::filesystem::create_directory(candidate)) Folder = candidate.string();
+    }
+    ASSERT_FALSE(Folder.empty());
   }
   void TearDown() override {
-    Sys = RealSystemCalls;
-    std::string command = "rm -rf '" + Folder + "'";
-    EXPECT_EQ(system(command.c_str()), 0);
+    Files = SystemFileOperations;
+    std::error_code ignored;
+    std::filesystem::remove_all(Folder, ignored);
   }
   std::string Path(const std::string& name) const { return Folder + "/" + name; }
 
+  // The names in the folder, hidden ones included.
+  std::set<std::string> Names() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder)) names.insert(entry.path().filename().string());
+    return names;
+  }
+
   std::string Folder;
 };
-
-// Runs body in a child with its standard output in a pipe; gives back what
-// it wrote there and its exit code (-1 when it did not exit).
-inline std::pair<std::string, int> RunCapturingStandardOutput(const std::function<void()>& body) {
-  int pipeFds[2];
-  EXPECT_EQ(pipe(pipeFds), 0);
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(pipeFds[1], STDOUT_FILENO);
-    close(pipeFds[0]);
-    body();
-    _exit(99);
-  }
-  close(pipeFds[1]);
-  std::string output;
-  char buffer[512];
-  ssize_t n;
-  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) output.append(buffer, size_t(n));
-  close(pipeFds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}

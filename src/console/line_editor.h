@@ -18,7 +18,7 @@
 #include <cstdint>
 
 #include "console/console.h"
-#include "console/key.h"
+#include "platform/key.h"
 
 struct LineEditorRules {
   bool EscapeClearsLine;

@@ -1,31 +1,24 @@
-// The terminal console (see terminal_console.h).  Output is written at once,
-// one write per output statement; a line end reaches the terminal as CR LF
-// (written so while the terminal is raw, or left to the terminal's own LF to
-// CR LF mapping otherwise).  A Ctrl-C typed during a read arrives as
-// byte 3 and is a break; a SIGINT raises the break flag, which the next read
-// or write acts on: "^C" and a line end are shown and the run ends with 255.
-// A read that the process was stopped in and resumed from shows, after a line
-// end, the line that was on the screen when it began (the prompt, or the
+// The console program's console (see terminal_console.h) on the platform's
+// console device.  Output is written at once, one write per output
+// statement.  A Ctrl-C typed during a read arrives as the key of code 3 and
+// is a break; a break raised from outside is acted on at the next read or
+// write: "^C" and a line end are shown and the run ends with 255.  A read
+// that the process was stopped in and resumed from shows, after a line end,
+// the line that was on the screen when it began (the prompt, or the
 // overwrite question) and what has been typed since.
 #include "console/terminal_console.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
-#include "console/key_decoder.h"
 #include "console/line_editor.h"
-#include "console/terminal.h"
+#include "platform/console_device.h"
+#include "platform/files.h"
 #include "runtime/break_signal.h"
-#include "runtime/fatal_signals.h"
 #include "runtime/stop.h"
 
 namespace {
 
-bool HaveTerminal = false;
-int OutputFd = STDERR_FILENO;
-KeySource Keys;
+bool HaveConsole = false;
 LineEditor Editor;
 bool EditingLine = false;  // the read in progress is a line, not one key
 
@@ -44,107 +37,85 @@ void NoteCurrentLine(const char* text, size_t length) {
   }
 }
 
-void WriteAll(const char* bytes, size_t count) {
-  while (count > 0) {
-    ssize_t n = write(OutputFd, bytes, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) RunStop(n < 0 ? errno : 5);
-    bytes += n;
-    count -= size_t(n);
-  }
-}
-
-// Writes text, each "\n" as CR LF on the terminal.
-void WriteText(const char* text, size_t length) {
-  if (!HaveTerminal || !TerminalNeedsCarriageReturn()) return WriteAll(text, length);
-  char chunk[512];
-  size_t used = 0;
-  for (size_t i = 0; i < length; ++i) {
-    if (used + 2 > sizeof chunk) {
-      WriteAll(chunk, used);
-      used = 0;
-    }
-    if (text[i] == '\n') chunk[used++] = '\r';
-    chunk[used++] = text[i];
-  }
-  WriteAll(chunk, used);
-}
-
-// Before every wait for a key: in the foreground only, and after a stop and
-// resume, the line again.
-void BeforeKeyWait() {
-  AwaitForeground();
-  if (!TakeResumedDuringRead()) return;
-  WriteAll("\r\n", 2);
-  WriteAll(CurrentLine, CurrentLineLength);
-  if (EditingLine) WriteAll(Editor.Bytes, Editor.Length);
+void Check(int outcome) {
+  if (outcome == FileInterrupted) ActOnBreak();
+  if (outcome != 0) RunStop(outcome);
 }
 
 void ShowBreak() {
-  // The run is ending anyway: a terminal that fails here loses only the "^C".
-  const char* text = HaveTerminal && TerminalNeedsCarriageReturn() ? "^C\r\n" : "^C\n";
-  ssize_t ignored = write(OutputFd, text, strlen(text));
-  (void)ignored;
+  // The run is ending anyway: a console that fails here loses only the "^C".
+  WriteToConsole("^C\n", 3);
 }
 
 void CheckBreak() {
   if (BreakPending()) ActOnBreak();
 }
 
-void EchoShow(const uint8_t* bytes, size_t count) { WriteAll(reinterpret_cast<const char*>(bytes), count); }
-void EchoErase() { WriteAll("\b \b", 3); }
-void EchoEndLine() { WriteAll("\r\n", 2); }
+void EchoShow(const uint8_t* bytes, size_t count) { Check(WriteToConsole(reinterpret_cast<const char*>(bytes), count)); }
+void EchoErase() { Check(WriteToConsole("\b \b", 3)); }
+void EchoEndLine() { Check(WriteToConsole("\n", 1)); }
 void NoShow(const uint8_t*, size_t) {}
 void NoErase() {}
 void NoEndLine() {}
 
-constexpr LineEditorRules TerminalRules{true};
-constexpr LineEcho TerminalEcho{EchoShow, EchoErase, EchoEndLine};
+constexpr LineEditorRules ConsoleRules{true};
+constexpr LineEcho ConsoleEcho{EchoShow, EchoErase, EchoEndLine};
 constexpr LineEcho SilentEcho{NoShow, NoErase, NoEndLine};
 
-// Reads one key; raw mode is on around it when there is a terminal.
+// After a stop and resume during a read: the line again.
+void ShowLineAgain() {
+  Check(WriteToConsole("\n", 1));
+  Check(WriteToConsole(CurrentLine, CurrentLineLength));
+  if (EditingLine) Check(WriteToConsole(Editor.Bytes, Editor.Length));
+}
+
+// Reads one key while the console is in the modes of a read.
 Key ReadOneKey() {
-  Key key = ReadKeyFrom(Keys);
-  if (HaveTerminal && IsControlKey(key, KeyBreak)) ActOnBreak();
+  Key key;
+  for (;;) {
+    int outcome = ReadConsoleKey(key);
+    if (outcome != ConsoleResumed) {
+      Check(outcome);
+      break;
+    }
+    ShowLineAgain();
+  }
+  if (HaveConsole && IsControlKey(key, KeyBreak)) ActOnBreak();
   return key;
 }
 
 void Start() {
-  HaveTerminal = OpenTerminal();
-  OutputFd = HaveTerminal ? TerminalFd() : STDERR_FILENO;
-  StartKeySource(Keys, HaveTerminal ? TerminalFd() : STDIN_FILENO);
-  if (HaveTerminal) Keys.BeforeWait = BeforeKeyWait;
-  AddExitStep(RestoreTerminal);
-  AddSignalCleanup(RestoreTerminal);
+  HaveConsole = OpenConsoleDevice();
+  AddExitStep(RestoreConsole);
   SetBreakAction(ShowBreak);
 }
 
 void Write(const char* text, size_t length) {
   CheckBreak();
-  WriteText(text, length);
+  Check(WriteToConsole(text, length));
   NoteCurrentLine(text, length);
 }
 
 size_t ReadLine(char* line) {
   CheckBreak();
-  if (HaveTerminal) EnterRawMode();
+  Check(BeginConsoleRead());
   StartLine(Editor);
   EditingLine = true;
-  const LineEcho& echo = HaveTerminal ? TerminalEcho : SilentEcho;
-  while (!EditLine(Editor, ReadOneKey(), TerminalRules, echo)) {
+  const LineEcho& echo = HaveConsole ? ConsoleEcho : SilentEcho;
+  while (!EditLine(Editor, ReadOneKey(), ConsoleRules, echo)) {
   }
   EditingLine = false;
   CurrentLineLength = 0;  // Enter moved the echo to a new line
-  if (HaveTerminal) LeaveRawMode();
+  EndConsoleRead();
   memcpy(line, Editor.Bytes, Editor.Length);
   return Editor.Length;
 }
 
 int ReadKey() {
   CheckBreak();
-  if (HaveTerminal) EnterRawMode();
+  Check(BeginConsoleRead());
   Key key = ReadOneKey();
-  if (HaveTerminal) LeaveRawMode();
+  EndConsoleRead();
   return KeyCode(key);
 }
 

@@ -28,11 +28,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/key.h"
+#include "platform/key.h"
 #include "console/line_editor.h"
 #include "console/window_charset.h"
 #include "runtime/break_signal.h"
-#include "runtime/program_path.h"
+#include "platform/process.h"
 #include "runtime/stop.h"
 
 TextWindowRecord TextWindow;

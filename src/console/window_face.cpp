@@ -26,6 +26,7 @@
 
 #include "console/window_charset.h"
 #include "console/window_display.h"
+#include "platform/break_event.h"
 #include "runtime/break_signal.h"
 
 namespace {
@@ -241,7 +242,7 @@ void Create() {
   if (!OpenWindowDisplay()) EndForWantOfDisplay();
   if (Window == nullptr) {
     BuildWindow();
-    int wake = BreakWakeFd();
+    int wake = int(BreakWakeHandle());
     if (wake >= 0) Fl::add_fd(wake, FL_READ, OnBreakWake);
   }
   SetLabelFromLatin1(TextWindow.Title);

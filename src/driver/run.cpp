@@ -18,18 +18,16 @@
 // run-time stop report.
 #include "driver/run.h"
 
-#include <csignal>
 #include <cstdint>
 
 #include "driver/console_text.h"
 #include "driver/dialogue.h"
 #include "driver/file_exists.h"
 #include "driver/messages.h"
-#include "runtime/program_path.h"
+#include "platform/break_event.h"
+#include "platform/process.h"
 #include "pooling/pool.h"
 #include "runtime/break_signal.h"
-#include "runtime/fatal_signals.h"
-#include "runtime/standard_streams.h"
 #include "statsfile/reader.h"
 #include "statsfile/writer.h"
 
@@ -51,13 +49,8 @@ char TypedNames[3][MaxLineBytes + 1];
 }
 
 void StartRunTime(const Deliverable& deliverable) {
-  SecureStandardStreams();
-  // A closed pipe and a file-size limit are failed writes with their own stop
-  // (EPIPE, EFBIG), which removes an unfinished temporary file.
-  signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);
-  InstallBreakSignal();
-  InstallFatalSignalHandlers();
+  StartProcessServices();
+  InstallBreakHandler();
   if (deliverable.ShowStopReport != nullptr) SetStopReporter(deliverable.ShowStopReport);
 }
 
@@ -108,7 +101,8 @@ void Run(const Deliverable& deliverable, int argc, char** argv) {
   UseConsole(deliverable.Console);
   deliverable.Console->Start();
 
-  const Parameters parameters{argc - 1, argv};
+  const ProgramParameters given = ObtainProgramParameters(argc, argv);
+  const Parameters parameters{given.Count, given.Values};
   const int itemCount = ObtainItemCount(parameters, deliverable.MaxItems);
   const char* inputName1 = ObtainInputName(parameters, 2, FirstInputPrompt, TypedNames[0]);
   const char* inputName2 = ObtainInputName(parameters, 3, SecondInputPrompt, TypedNames[1]);

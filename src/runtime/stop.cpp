@@ -1,17 +1,12 @@
 // The exit steps, the plain halt and the run-time stop report (see stop.h).
 #include "runtime/stop.h"
 
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <cstring>
 
+#include "platform/files.h"
+#include "platform/process.h"
 #include "runtime/int_text.h"
-
-// The first byte of the program's own image, set by the linker: code locations
-// are counted from it, so they are the same from run to run.
-extern "C" const char __executable_start[];
 
 namespace {
 
@@ -28,12 +23,14 @@ void WriteReportToStandardOutput(const char* text, size_t length) {
   line[length + 1] = '\n';
   size_t done = 0;
   // A closed or broken standard output only loses the line: the exit code
-  // still carries the error number.
+  // still carries the error number.  The system's own calls write it, so
+  // that the test table of file operations never reaches it.
   while (done < length + 2) {
-    ssize_t n = write(STDOUT_FILENO, line + done, length + 2 - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += size_t(n);
+    size_t put = 0;
+    int outcome = SystemFileOperations.Write(StandardFile(StandardStream::Output), line + done, length + 2 - done, put);
+    if (outcome == FileInterrupted) continue;
+    if (outcome != 0 || put == 0) break;
+    done += put;
   }
 }
 
@@ -51,7 +48,9 @@ void RunExitSteps() {
 }  // namespace
 
 CodeLocation LocationOfAddress(uintptr_t address) {
-  uintptr_t offset = address - reinterpret_cast<uintptr_t>(__executable_start);
+  // Code locations are counted from the start of the program's own image, so
+  // they are the same from run to run.
+  uintptr_t offset = address - ProgramImageStart();
   return CodeLocation{uint16_t(offset >> 16), uint16_t(offset & 0xFFFF)};
 }
 
@@ -75,7 +74,7 @@ void FormatStopReport(int number, CodeLocation where, char out[31]) {
 void Halt(int exitCode) {
   if (EndingCode < 0) EndingCode = exitCode;
   RunExitSteps();
-  _exit(exitCode);
+  EndProcess(exitCode);
 }
 
 void RunStopAt(int number, CodeLocation where) {
@@ -85,7 +84,7 @@ void RunStopAt(int number, CodeLocation where) {
   char text[31];
   FormatStopReport(number, where, text);
   Reporter(text, sizeof text);
-  _exit(number);
+  EndProcess(number);
 }
 
 __attribute__((noinline)) void RunStop(int number) {

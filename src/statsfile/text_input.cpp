@@ -1,15 +1,8 @@
 // The buffered input text file (see text_input.h).
 #include "statsfile/text_input.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "runtime/break_signal.h"
-#include "runtime/standard_streams.h"
 #include "runtime/stop.h"
-#include "runtime/system_calls.h"
 
 namespace {
 
@@ -18,19 +11,20 @@ namespace {
 // a break given while the blocks come (a file that never ends).
 void FillBlock(TextInput& file) {
   for (;;) {
-    ssize_t n = Sys.Read(file.Fd, file.Block, InputBlockSize);
-    if (n > 0) {
+    size_t got = 0;
+    int outcome = Files.Read(file.File, file.Block, InputBlockSize, got);
+    if (outcome == 0 && got > 0) {
       file.Position = 0;
-      file.Length = size_t(n);
-      file.Block[n] = 0;
+      file.Length = got;
+      file.Block[got] = 0;
       ServiceBetweenBlocks();
       return;
     }
-    if (n == 0) {
+    if (outcome == 0) {
       file.Ended = true;
       return;
     }
-    if (errno != EINTR) RunStop(errno);
+    if (outcome != FileInterrupted) RunStop(outcome);
     if (BreakPending()) ActOnBreak();
   }
 }
@@ -44,13 +38,13 @@ void OpenTextInput(TextInput& file, const char* name) {
   file.Ended = false;
   file.Standard = name[0] == '\0';
   if (file.Standard) {
-    if (StandardStreamClosed(STDIN_FILENO)) RunStop(EBADF);
-    file.Fd = STDIN_FILENO;
+    if (StandardStreamClosed(StandardStream::Input)) RunStop(ClosedStreamError);
+    file.File = StandardFile(StandardStream::Input);
     return;
   }
-  int fd = OpenActingOnBreak(name, O_RDONLY | O_CLOEXEC, 0);
-  if (fd < 0) RunStop(errno);
-  file.Fd = fd;
+  int outcome = Files.OpenInput(name, file.File);
+  if (outcome == FileInterrupted) ActOnBreak();
+  if (outcome != 0) RunStop(outcome);
 }
 
 int RefillInput(TextInput& file) {
@@ -61,7 +55,8 @@ int RefillInput(TextInput& file) {
 
 void CloseTextInput(TextInput& file) {
   if (file.Standard) return;
-  int fd = file.Fd;
-  file.Fd = -1;
-  if (Sys.Close(fd) != 0 && errno != EINTR) RunStop(errno);
+  SystemFile closing = file.File;
+  file.File = SystemFile{NoFileValue};
+  int outcome = Files.Close(closing);
+  if (outcome != 0) RunStop(outcome);
 }

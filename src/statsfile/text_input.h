@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/files.h"
+
 constexpr size_t InputBlockSize = 4096;
 
 struct TextInput {
-  int Fd;
+  SystemFile File;
   bool Standard;   // the process's standard input (the empty name): never closed
   bool Ended;      // the physical end was met
   size_t Position;

@@ -2,7 +2,8 @@
 // stop the run with which number, and that a fault stops it before anything
 // further is stored.
 #include <gtest/gtest.h>
-#include <unistd.h>
+
+#include <cstdlib>
 
 #include "pooling/float_env.h"
 #include "test_support.h"
@@ -94,10 +95,9 @@ void Fault(Extended (*operation)(Extended, Extended), Extended a, Extended b) {
   InitFloatEnvironment();
   StoredExtended x = a, y = b;
   StoredExtended result = operation(x, y);
-  ssize_t ignored = write(STDERR_FILENO, "stored after the fault", 22);
-  (void)ignored;
+  WriteToStandardError("stored after the fault", 22);
   (void)result;
-  _exit(0);
+  std::_Exit(0);
 }
 
 Extended Divide(Extended a, Extended b) { return a / b; }
@@ -122,7 +122,7 @@ TEST(FloatEnvDeathTest, StopsAtTheFaultingOperationWithItsNumber) {
     // "stored after" must not appear: the pattern requires the report to be
     // the whole of what was written.
     EXPECT_EXIT(Fault(c.Operation, c.A, c.B), ::testing::ExitedWithCode(c.Number),
-                "^" + ReportPattern(c.Number) + "\n$")
+                "^" + ReportPattern(c.Number) + "\r?\n$")
         << c.What;
   }
 }
@@ -135,7 +135,7 @@ TEST(FloatEnvDeathTest, TheWindowedFormReportsFaultsWithoutALocation) {
     StoredExtended result = one / zero;
     (void)result;
     CheckFloatFaults();
-    _exit(0);
+    std::_Exit(0);
   };
   EXPECT_EXIT(fault(), ::testing::ExitedWithCode(200), "Runtime error 200 at FFFF:FFFF\\.");
 }

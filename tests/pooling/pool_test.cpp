@@ -2,6 +2,8 @@
 // counts, the faults, and the store order of PoolSamples.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <random>
 
 #include "pooling/float_env.h"
@@ -144,7 +146,7 @@ TEST(PoolDeathTest, FaultsStopTheRunWithTheirNumbers) {
       PairStats total = PoolPair(c.First, c.Second);
       CheckFloatFaults();
       (void)total;
-      _exit(0);
+      std::_Exit(0);
     };
     EXPECT_EXIT(pool(), ::testing::ExitedWithCode(c.Number), ReportPattern(c.Number)) << c.What;
   }
@@ -164,7 +166,7 @@ TEST(PoolDeathTest, AResultBeyondTheStorageRangeStopsWhenStored) {
     second.Size = 3;
     TotalStats totals{};
     PoolSamples(first, second, 1, totals);
-    _exit(0);
+    std::_Exit(0);
   };
   EXPECT_EXIT(pool(), ::testing::ExitedWithCode(205), ReportPattern(205));
 }

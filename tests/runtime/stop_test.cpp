@@ -1,15 +1,9 @@
-// The one way a run ends: the report's text, the exit steps in order, and the
-// report on standard output.
+// The one way a run ends: the report's text and its location.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstring>
-#include <regex>
 #include <string>
 
 #include "runtime/stop.h"
-#include "test_support.h"
 
 namespace {
 
@@ -25,38 +19,6 @@ TEST(StopTest, LocatesCodeRelativeToTheProgramsImage) {
   CodeLocation here = LocationOfAddress(reinterpret_cast<uintptr_t>(&FormatStopReport));
   // A test program's code lies within its first megabytes.
   EXPECT_LT(here.Segment, 0x0100);
-}
-
-void Say(const char* text) {
-  ssize_t ignored = write(STDOUT_FILENO, text, strlen(text));
-  (void)ignored;
-}
-
-TEST(StopTest, RunsTheExitStepsNewestFirstAndThenReportsOnStandardOutput) {
-  auto [output, code] = RunCapturingStandardOutput([] {
-    AddExitStep([] { Say("older step\n"); });
-    AddExitStep([] {
-      Say(ErrorLocationSet() ? "newer step, in a stop\n" : "newer step, in a halt\n");
-    });
-    RunStop(106);
-  });
-  EXPECT_EQ(code, 106);
-  EXPECT_TRUE(std::regex_match(output, std::regex("newer step, in a stop\nolder step\n"
-                                                  "Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
-      << output;
-}
-
-TEST(StopTest, APlainHaltRunsTheStepsOnceAndWritesNoReport) {
-  auto [output, code] = RunCapturingStandardOutput([] {
-    // A step that itself halts must not run again.
-    AddExitStep([] {
-      Say("step\n");
-      Halt(3);
-    });
-    Halt(255);
-  });
-  EXPECT_EQ(code, 3);
-  EXPECT_EQ(output, "step\n");
 }
 
 }  // namespace

@@ -1,16 +1,14 @@
 // The read stage: the layouts that the byte rules accept and refuse, which
 // file a short-file report names, the token limit, and the reading itself.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "pooling/float_env.h"
-#include "runtime/system_calls.h"
+#include "platform/files.h"
 #include "statsfile/reader.h"
 #include "test_support.h"
 
@@ -156,9 +154,9 @@ TEST_F(ReaderTest, SplitsATokenAfterSixtyFourBytes) {
 TEST_F(ReaderTest, ReadsInBlocksNotByteByByte) {
   static int reads;
   reads = 0;
-  Sys.Read = [](int fd, void* buffer, size_t count) {
+  Files.Read = [](SystemFile file, void* buffer, size_t size, size_t& got) {
     ++reads;
-    return read(fd, buffer, count);
+    return SystemFileOperations.Read(file, buffer, size, got);
   };
   std::string big = TwoVariables + std::string(200000, ' ');
   EXPECT_EQ(Read(2, big, TwoVariables), "");
@@ -184,7 +182,7 @@ TEST_F(ReaderDeathTest, StopsOnAMalformedNumberOrAValueBeyondTheRange) {
     auto read = [&] {
       SetStopReporter(ReportToStandardError);
       Read(2, c.Bytes, TwoVariables);
-      _exit(0);
+      std::_Exit(0);
     };
     EXPECT_EXIT(read(), ::testing::ExitedWithCode(c.Number), ReportPattern(c.Number)) << c.Bytes;
   }
@@ -193,14 +191,15 @@ TEST_F(ReaderDeathTest, StopsOnAMalformedNumberOrAValueBeyondTheRange) {
 TEST_F(ReaderDeathTest, StopsWithTheSystemsNumberWhenAReadFails) {
   auto read = [&] {
     SetStopReporter(ReportToStandardError);
-    Sys.Read = [](int, void*, size_t) -> ssize_t {
-      errno = EIO;
-      return -1;
+    // A read that fails gives the system's number for it, whatever it is.
+    Files.Read = [](SystemFile, void*, size_t, size_t& got) {
+      got = 0;
+      return 29;
     };
     Read(2, TwoVariables, TwoVariables);
-    _exit(0);
+    std::_Exit(0);
   };
-  EXPECT_EXIT(read(), ::testing::ExitedWithCode(EIO), ReportPattern(EIO));
+  EXPECT_EXIT(read(), ::testing::ExitedWithCode(29), ReportPattern(29));
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
-// The keys of a terminal's bytes, read through a pipe.
+// The keys of a terminal's bytes.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
-#include "console/key_decoder.h"
-#include "test_support.h"
+#include "platform/console_device.h"
+#include "platform/key_decoder.h"
 
 namespace {
 
@@ -21,17 +20,31 @@ std::string Describe(const Key& key) {
   return text;
 }
 
-// The keys that the bytes make; the input ends after them.
+// The bytes of a test, given one by one; nothing more comes after them.
+std::string Pending;
+size_t Taken;
+
+int ReadPending(int, int& outcome) {
+  outcome = 0;
+  if (Taken < Pending.size()) return uint8_t(Pending[Taken++]);
+  outcome = ConsoleInputEnded;
+  return -1;
+}
+
+const ByteSource PendingBytes = {ReadPending};
+
+// The keys that the bytes make.
 std::vector<std::string> Decode(const std::string& bytes, int keys) {
-  int fds[2];
-  EXPECT_EQ(pipe(fds), 0);
-  EXPECT_EQ(write(fds[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
-  close(fds[1]);
-  KeySource source;
-  StartKeySource(source, fds[0]);
+  Pending = bytes;
+  Taken = 0;
+  KeyDecoder decoder;
+  StartKeyDecoder(decoder, &PendingBytes);
   std::vector<std::string> got;
-  for (int i = 0; i < keys; ++i) got.push_back(Describe(ReadKeyFrom(source)));
-  close(fds[0]);
+  for (int i = 0; i < keys; ++i) {
+    Key key;
+    EXPECT_EQ(DecodeKey(decoder, key), 0);
+    got.push_back(Describe(key));
+  }
   return got;
 }
 
@@ -59,15 +72,14 @@ TEST(KeyDecoderTest, DecodesTheBytesOfEachKey) {
   for (const auto& c : cases) EXPECT_EQ(Decode(c.Bytes, int(c.Keys.size())), c.Keys) << c.What;
 }
 
-using KeyDecoderDeathTest = ::testing::Test;
-
-TEST(KeyDecoderDeathTest, StopsWhenTheInputEnds) {
-  auto read = [] {
-    SetStopReporter(ReportToStandardError);
-    Decode("a", 2);
-    _exit(0);
-  };
-  EXPECT_EXIT(read(), ::testing::ExitedWithCode(ConsoleInputEnded), ReportPattern(ConsoleInputEnded));
+TEST(KeyDecoderTest, GivesTheOutcomeOfTheEndOfTheInput) {
+  Pending = "a";
+  Taken = 0;
+  KeyDecoder decoder;
+  StartKeyDecoder(decoder, &PendingBytes);
+  Key key;
+  EXPECT_EQ(DecodeKey(decoder, key), 0);
+  EXPECT_EQ(DecodeKey(decoder, key), ConsoleInputEnded);
 }
 
 }  // namespace

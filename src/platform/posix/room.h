@@ -1,3 +1,9 @@
+// What the files of the POSIX room share among themselves (nothing above the
+// platform floor includes this).
+#pragma once
+
+#include <csignal>
+
 // Clean-up that must also run when the process is ended by a signal from
 // outside: the terminal's modes, an unfinished temporary file.  Every signal
 // that can be caught and whose default action ends the process (with or
@@ -5,10 +11,6 @@
 // trap), and SIGPIPE and SIGXFSZ (ignored, so that the write that meets them
 // fails with its own stop).  Each clean-up must be async-signal-safe and
 // idempotent.
-#pragma once
-
-#include <csignal>
-
 using SignalCleanup = void (*)();
 
 // Registers a clean-up (at most a handful).
@@ -26,3 +28,14 @@ void ReleaseEndingSignals(const sigset_t& previous);
 
 // Adds the handled signals to set.
 void AddEndingSignals(sigset_t& set);
+
+// Holds the standard stream numbers of a process started without them (see
+// files.h).
+void SecureStandardStreams();
+
+// The output file operations of the table in files.h (output_file.cpp).
+struct OpenedOutput;
+int CreateOutput(const char* name, OpenedOutput& output);
+int BeginDirectOutput(OpenedOutput& output);
+int CommitOutput(OpenedOutput& output);
+void AbandonOutput(OpenedOutput& output);

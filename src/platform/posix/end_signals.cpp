@@ -1,7 +1,8 @@
-// The fatal-signal clean-ups (see fatal_signals.h).
-#include "runtime/fatal_signals.h"
-
+// The fatal-signal clean-ups (see room.h).
 #include <array>
+#include <csignal>
+
+#include "platform/posix/room.h"
 
 namespace {
 

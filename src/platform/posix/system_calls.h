@@ -1,6 +1,6 @@
-// The seam between the program and the file system: every file operation of
-// the statistics files and the existence test goes through this table, so a
-// test can make "the third write fails with ENOSPC" a one-line change.
+// The POSIX room's seam to the system: every file operation of the room goes
+// through this table, so a test can make "the rename fails with EXDEV" a
+// one-line change.
 #pragma once
 
 #include <sys/stat.h>
@@ -24,8 +24,3 @@ extern SystemCalls Sys;
 
 // The real system calls, for a test to restore.
 extern const SystemCalls RealSystemCalls;
-
-// Sys.Open for a file whose opening may wait (a FIFO waits for its other
-// end): an open that a break interrupts ends the run as a break.  Gives the
-// descriptor, or -1 with errno for any other failure.
-int OpenActingOnBreak(const char* path, int flags, mode_t mode);

@@ -1,0 +1,88 @@
+// The files of the system, as the program uses them: open an existing file
+// for reading, create the run's output file (replacing an existing one only
+// once the new one is complete), read and write bytes in sequence, close.
+//
+// Every operation gives back an outcome: 0 for success, FileInterrupted when
+// a break arrived while it waited (a FIFO, a pipe), or else the number that
+// the run-time stop report shows for the failure: the system's own error
+// number (POSIX errno; on Windows the GetLastError code, mapped into 1..255
+// by the table of the Windows room), and DiskFull when the storage took
+// fewer bytes than it was handed.
+//
+// Names are the program's bytes (UTF-8 where the system's names are text);
+// the empty name is for the layers above to turn into a standard stream.
+//
+// The run's output file, in the order of its life: CreateOutput, then the
+// writes, then CommitOutput.  Where a file of that name would be replaced (a
+// plain file, or a name that names nothing yet), the new content goes to a
+// temporary file in the same folder, which takes the name only at the commit,
+// once every write and the close succeeded; anything else (a device, a pipe)
+// is written directly, as a plain create of that name would write it, and the
+// commit point is then its first byte (BeginDirectOutput, which only then
+// cuts an earlier file to length zero).  Before the commit point a failure,
+// a break (AbandonOutput), and every way the process can be ended from
+// outside leave an existing file as it was and no temporary file.  What
+// each system keeps of the replaced file is said in its room and in the
+// README.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// An open file; its value is the room's own (a descriptor, a handle).
+struct SystemFile {
+  intptr_t Value;
+};
+
+constexpr intptr_t NoFileValue = -1;
+
+constexpr int FileInterrupted = -1;
+constexpr int DiskFull = 101;
+
+// The standard streams.  A stream that the process was started without is
+// "closed": it is held by the null device where the system reuses numbers,
+// so no file of the run takes its place, and using it fails with
+// ClosedStreamError.
+enum class StandardStream { Input = 0, Output = 1, Error = 2 };
+SystemFile StandardFile(StandardStream stream);
+bool StandardStreamClosed(StandardStream stream);
+extern const int ClosedStreamError;
+
+// The run's output file as the room opened it.
+struct OpenedOutput {
+  SystemFile File;
+  bool Replacing;  // written to a temporary file, put in place by CommitOutput
+};
+
+// The file operations behind one table, so that a test can make "the third
+// write fails" a one-line change.
+struct FileOperations {
+  // true when name can be opened for reading and is not a folder; never
+  // waits, changes nothing, leaves nothing open.
+  bool (*CanOpenForReading)(const char* name);
+  // Opens an existing file for reading only.
+  int (*OpenInput)(const char* name, SystemFile& file);
+  // Reads up to size bytes; got is 0 at the end of the file.
+  int (*Read)(SystemFile file, void* buffer, size_t size, size_t& got);
+  // Writes up to size bytes; put may be less than size (0: the storage took
+  // nothing).
+  int (*Write)(SystemFile file, const void* bytes, size_t size, size_t& put);
+  int (*Close)(SystemFile file);
+  // Opens the run's output file for name (see above).
+  int (*CreateOutput)(const char* name, OpenedOutput& output);
+  // The commit point of a direct output, before its first byte is written.
+  int (*BeginDirectOutput)(OpenedOutput& output);
+  // After the last byte: closes the file and puts a replacing output in
+  // place.  A failure (or FileInterrupted, a break before the commit point)
+  // leaves what its point of the commit says: before it, the earlier file
+  // and no temporary file; after it, the temporary file with the complete
+  // new content, for the user to recover.
+  int (*CommitOutput)(OpenedOutput& output);
+  // Closes the output file after a failure before the commit point; the
+  // name keeps what it held and no temporary file stays.
+  void (*AbandonOutput)(OpenedOutput& output);
+};
+
+// The table in force; it starts as SystemFileOperations.
+extern FileOperations Files;
+extern const FileOperations SystemFileOperations;

@@ -1,0 +1,37 @@
+// The process on POSIX (see process.h).
+#include "platform/process.h"
+
+#include <climits>
+#include <csignal>
+#include <unistd.h>
+
+#include "platform/posix/room.h"
+
+// The first byte of the program's own image, set by the linker.
+extern "C" const char __executable_start[];
+
+void StartProcessServices() {
+  SecureStandardStreams();
+  // A closed pipe and a file-size limit are failed writes with their own stop
+  // (EPIPE, EFBIG), which removes an unfinished temporary file.
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+  InstallFatalSignalHandlers();
+}
+
+ProgramParameters ObtainProgramParameters(int argc, char** argv) { return ProgramParameters{argc - 1, argv}; }
+
+const char* ProgramPath() {
+  static char path[PATH_MAX + 1];
+  static bool known = false;
+  if (!known) {
+    ssize_t length = readlink("/proc/self/exe", path, PATH_MAX);
+    path[length > 0 ? length : 0] = '\0';
+    known = true;
+  }
+  return path;
+}
+
+uintptr_t ProgramImageStart() { return reinterpret_cast<uintptr_t>(__executable_start); }
+
+void EndProcess(int exitCode) { _exit(exitCode); }

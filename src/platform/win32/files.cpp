@@ -1,0 +1,116 @@
+// The files on Windows (see files.h): the system's own calls on handles, with
+// names in UTF-16, byte for byte (no translation of line ends, no end at
+// Ctrl-Z), and failures as the system's error codes (error_numbers.h).
+#include "platform/files.h"
+
+#include <windows.h>
+
+#include "platform/break_event.h"
+#include "platform/win32/error_numbers.h"
+#include "platform/win32/room.h"
+#include "platform/win32/wide_text.h"
+
+namespace {
+
+HANDLE Standard[3] = {nullptr, nullptr, nullptr};
+bool Closed[3] = {false, false, false};
+
+HANDLE HandleOf(SystemFile file) { return reinterpret_cast<HANDLE>(file.Value); }
+
+SystemFile FileOf(HANDLE handle) { return SystemFile{reinterpret_cast<intptr_t>(handle)}; }
+
+wchar_t WideName[WideNameCapacity];
+
+// Inputs are shared with every other user of the file, as a POSIX open is.
+constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+int FailedNumber() {
+  DWORD error = GetLastError();
+  return error == ERROR_OPERATION_ABORTED && BreakRaised() ? FileInterrupted : ReportNumber(error);
+}
+
+bool CanOpenForReading(const char* name) {
+  if (!SystemName(name, WideName)) return false;
+  // A folder does not open without FILE_FLAG_BACKUP_SEMANTICS: it is no file.
+  HANDLE h = CreateFileW(WideName, GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(h);
+  return true;
+}
+
+int OpenInput(const char* name, SystemFile& file) {
+  if (!SystemName(name, WideName)) return ReportNumber(ERROR_FILENAME_EXCED_RANGE);
+  HANDLE h = CreateFileW(WideName, GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return FailedNumber();
+  file = FileOf(h);
+  return 0;
+}
+
+int Read(SystemFile file, void* buffer, size_t size, size_t& got) {
+  DWORD n = 0;
+  got = 0;
+  if (ReadFile(HandleOf(file), buffer, DWORD(size), &n, nullptr)) {
+    got = n;
+    return 0;
+  }
+  DWORD error = GetLastError();
+  // The writer of a pipe has closed its end: the end of the input.
+  if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
+  if (error == ERROR_OPERATION_ABORTED && BreakRaised()) return FileInterrupted;
+  return ReportNumber(error);
+}
+
+int Write(SystemFile file, const void* bytes, size_t size, size_t& put) {
+  DWORD n = 0;
+  put = 0;
+  if (WriteFile(HandleOf(file), bytes, DWORD(size), &n, nullptr)) {
+    put = n;
+    return 0;
+  }
+  DWORD error = GetLastError();
+  if (error == ERROR_OPERATION_ABORTED && BreakRaised()) return FileInterrupted;
+  return WriteReportNumber(error);
+}
+
+int Close(SystemFile file) {
+  if (CloseHandle(HandleOf(file))) return 0;
+  return ReportNumber(GetLastError());
+}
+
+}  // namespace
+
+const FileOperations SystemFileOperations = {CanOpenForReading, OpenInput,         Read,         Write,        Close,
+                                             CreateOutput,      BeginDirectOutput, CommitOutput, AbandonOutput};
+
+FileOperations Files = SystemFileOperations;
+
+const int ClosedStreamError = ERROR_INVALID_HANDLE;
+
+// A stream the process was started without is held by the null device, so
+// that what goes there is lost quietly where the program only informs, and
+// refused where the run needs it (StandardStreamClosed).
+void SecureStandardHandles() {
+  const DWORD ids[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  for (int i = 0; i < 3; ++i) {
+    HANDLE h = GetStdHandle(ids[i]);
+    if (h == nullptr || h == INVALID_HANDLE_VALUE) {
+      Closed[i] = true;
+      h = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      OPEN_EXISTING, 0, nullptr);
+    }
+    Standard[i] = h;
+  }
+}
+
+HANDLE StandardHandle(int stream) {
+  if (Standard[stream] == nullptr) {
+    const DWORD ids[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    return GetStdHandle(ids[stream]);
+  }
+  return Standard[stream];
+}
+
+SystemFile StandardFile(StandardStream stream) { return FileOf(StandardHandle(int(stream))); }
+
+bool StandardStreamClosed(StandardStream stream) { return Closed[int(stream)]; }

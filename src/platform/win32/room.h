@@ -1,0 +1,32 @@
+// What the files of the Windows room share among themselves (nothing above
+// the platform floor includes this).
+#pragma once
+
+#include <windows.h>
+
+// A clean-up for the console's close, log-off and shutdown (and the end of
+// the process by them): the console's modes, a half-written temporary file.
+// Each runs on the system's control thread, must be idempotent and must not
+// wait for the main thread.
+using EndCleanup = void (*)();
+void AddEndCleanup(EndCleanup cleanup);
+
+// Registers the control handler of the break and of the ending events.
+void InstallControlHandler();
+
+// Signalled while a break is raised: a wait for a key waits on it too.
+HANDLE BreakWakeEvent();
+
+// Holds the standard streams of a process started without them (files.h).
+void SecureStandardHandles();
+
+// The standard stream's handle (the null device for a stream the process
+// was started without).
+HANDLE StandardHandle(int stream);
+
+// The output file operations of the table in files.h (output_file.cpp).
+struct OpenedOutput;
+int CreateOutput(const char* name, OpenedOutput& output);
+int BeginDirectOutput(OpenedOutput& output);
+int CommitOutput(OpenedOutput& output);
+void AbandonOutput(OpenedOutput& output);

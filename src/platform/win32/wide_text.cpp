@@ -1,0 +1,140 @@
+// UTF-8 and UTF-16 for the Windows room (see wide_text.h).
+#include "platform/win32/wide_text.h"
+
+#include <windows.h>
+
+#include <cwchar>
+
+namespace {
+
+constexpr size_t ClassicPathLimit = 259;
+
+// Decodes one character of text at i (length bytes in all): its code point
+// and its byte count.  A cut character at the end gives count 0.
+uint32_t DecodeAt(const uint8_t* text, size_t length, size_t i, size_t& count) {
+  uint8_t lead = text[i];
+  size_t need = lead >= 0xF0 && lead <= 0xF4 ? 3 : lead >= 0xE0 && lead <= 0xEF ? 2 : lead >= 0xC2 && lead <= 0xDF ? 1 : 0;
+  if (need == 0) {
+    count = 1;
+    return lead;
+  }
+  uint32_t c = lead & (0x3F >> need);
+  for (size_t k = 1; k <= need; ++k) {
+    if (i + k >= length) {
+      count = 0;  // cut at the end
+      return 0;
+    }
+    uint8_t next = text[i + k];
+    if ((next & 0xC0) != 0x80) {
+      count = 1;
+      return lead;
+    }
+    c = (c << 6) | (next & 0x3F);
+  }
+  bool shortest = (need == 1 && c >= 0x80) || (need == 2 && c >= 0x800) || (need == 3 && c >= 0x10000 && c <= 0x10FFFF);
+  if (!shortest) {
+    count = 1;
+    return lead;
+  }
+  count = need + 1;
+  return c;
+}
+
+}  // namespace
+
+size_t EncodeUtf8(uint32_t c, uint8_t* out) {
+  if (c < 0x80) {
+    out[0] = uint8_t(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    out[0] = uint8_t(0xC0 | (c >> 6));
+    out[1] = uint8_t(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c < 0x10000) {
+    out[0] = uint8_t(0xE0 | (c >> 12));
+    out[1] = uint8_t(0x80 | ((c >> 6) & 0x3F));
+    out[2] = uint8_t(0x80 | (c & 0x3F));
+    return 3;
+  }
+  out[0] = uint8_t(0xF0 | (c >> 18));
+  out[1] = uint8_t(0x80 | ((c >> 12) & 0x3F));
+  out[2] = uint8_t(0x80 | ((c >> 6) & 0x3F));
+  out[3] = uint8_t(0x80 | (c & 0x3F));
+  return 4;
+}
+
+bool WidenText(const char* text, size_t length, wchar_t* out, size_t capacity, size_t* units, size_t* used,
+               bool keepCut) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+  size_t at = 0, i = 0;
+  while (i < length) {
+    size_t count;
+    uint32_t c = DecodeAt(bytes, length, i, count);
+    if (count == 0) {
+      if (keepCut) break;
+      c = bytes[i];
+      count = 1;
+    }
+    size_t need = c >= 0x10000 ? 2 : 1;
+    if (at + need + 1 > capacity) return false;
+    if (need == 2) {
+      c -= 0x10000;
+      out[at++] = wchar_t(0xD800 + (c >> 10));
+      out[at++] = wchar_t(0xDC00 + (c & 0x3FF));
+    } else {
+      out[at++] = wchar_t(c);
+    }
+    i += count;
+  }
+  out[at] = 0;
+  if (units != nullptr) *units = at;
+  if (used != nullptr) *used = i;
+  return true;
+}
+
+bool SystemName(const char* name, wchar_t* out) {
+  static wchar_t given[WideNameCapacity];
+  size_t units;
+  if (!WidenText(name, strlen(name), given, WideNameCapacity, &units)) return false;
+  bool prefixed = wcsncmp(given, L"\\\\?\\", 4) == 0 || wcsncmp(given, L"\\\\.\\", 4) == 0;
+  if (units <= ClassicPathLimit || prefixed) {
+    memcpy(out, given, (units + 1) * sizeof(wchar_t));
+    return true;
+  }
+  // A long name reaches the system whole only as "\\?\" and a full path
+  // ("\\?\UNC\server\share\..." for a network path).
+  static wchar_t full[WideNameCapacity];
+  DWORD n = GetFullPathNameW(given, DWORD(WideNameCapacity), full, nullptr);
+  if (n == 0 || n >= WideNameCapacity - 8) return false;
+  const wchar_t* prefix = L"\\\\?\\";
+  const wchar_t* rest = full;
+  if (full[0] == L'\\' && full[1] == L'\\') {
+    prefix = L"\\\\?\\UNC\\";
+    rest = full + 2;
+  }
+  size_t p = wcslen(prefix);
+  memcpy(out, prefix, p * sizeof(wchar_t));
+  memcpy(out + p, rest, (wcslen(rest) + 1) * sizeof(wchar_t));
+  return true;
+}
+
+size_t NarrowText(const wchar_t* text, size_t length, char* out, size_t capacity) {
+  size_t at = 0;
+  for (size_t i = 0; i < length; ++i) {
+    uint32_t c = uint16_t(text[i]);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && uint16_t(text[i + 1]) >= 0xDC00 &&
+        uint16_t(text[i + 1]) <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (uint16_t(text[i + 1]) - 0xDC00);
+      ++i;
+    }
+    uint8_t bytes[4];
+    size_t n = EncodeUtf8(c, bytes);
+    if (at + n + 1 > capacity) break;
+    memcpy(out + at, bytes, n);
+    at += n;
+  }
+  out[at] = '\0';
+  return at;
+}
