@@ -262,6 +262,11 @@ class Tmux:
         end = time.time() + seconds
         while time.time() < end:
             if text in self.screen():
+                # The read that follows the text begins a moment later; keys
+                # typed before it would meet wine's console in its ordinary
+                # mode, which edits them as a line of its own and keeps them
+                # from the program's read (Windows keeps them for the read).
+                time.sleep(0.4)
                 return
             time.sleep(0.1)
         raise AssertionError("%r never appeared on the screen:\n%s" % (text, self.screen()))
@@ -286,9 +291,12 @@ class Tmux:
 @unittest.skipUnless(WINE_RUN and EXE and shutil.which("tmux"), "no Windows build or no tmux")
 class ConsoleDialogue(unittest.TestCase):
     """The dialogue typed on the console.  Wine's console in a terminal differs
-    from Windows' in two ways the program allows for: Ctrl-C reaches it as the
+    from Windows' in ways the program allows for: Ctrl-C reaches it as the
     control event, not as the character 3 of a read, and Esc as a key without
-    a character; both are the same to the dialogue."""
+    a character; both are the same to the dialogue.  The tests allow for one
+    more: keys typed before a read has begun are taken by wine's console as a
+    line of its own, so each key is typed once its prompt is shown and the read
+    has begun."""
 
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="bimix-wine-console-")
@@ -310,7 +318,9 @@ class ConsoleDialogue(unittest.TestCase):
         s.keys("3", "BSpace", "2", "Enter")
         s.wait_for("input file correlation matrix 1 = ")
         s.keys("wrong name", "Escape")
-        time.sleep(0.3)
+        # A terminal sends Esc as the byte ESC: only with a pause after it is it
+        # told from the start of the next key's sequence (Alt and a letter).
+        time.sleep(0.4)
         s.keys("a.txtx", "BSpace", "Enter")
         s.wait_for("input file correlation matrix 2 = ")
         s.keys("b.txt", "Enter")
