@@ -1,8 +1,6 @@
 // The connection to the X display (see window_display.h).
 #include "console/window_display.h"
 
-#include <unistd.h>
-
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
@@ -12,6 +10,8 @@
 #include <cstring>
 
 #include "console/text_window.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "runtime/stop.h"
 
 namespace {
@@ -20,10 +20,10 @@ void WriteToStandardError(const char* text, size_t length) {
   // The program is ending: a standard error that takes nothing loses only the
   // line.
   while (length > 0) {
-    ssize_t n = write(STDERR_FILENO, text, length);
-    if (n <= 0) return;
-    text += n;
-    length -= size_t(n);
+    size_t put = 0;
+    if (SystemFileOperations.Write(StandardFile(StandardStream::Error), text, length, put) != 0 || put == 0) return;
+    text += put;
+    length -= put;
   }
 }
 
@@ -39,7 +39,7 @@ void OnToolkitFatal(const char* format, ...) {
   if (used > int(sizeof line) - 2) used = int(sizeof line) - 2;
   line[used++] = '\n';
   WriteToStandardError(line, size_t(used));
-  _exit(255);
+  EndProcess(255);
 }
 
 // The connection to the display is lost (the X server ended, the window was
@@ -53,7 +53,7 @@ int OnDisplayLost(Display*) {
   TextWindow.Exists = false;
   int code = EndingExitCode();
   if (code < 0) Halt(255);
-  _exit(code);
+  EndProcess(code);
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 // also the box's icon name, so that a desktop that lists iconified windows
 // shows it.  Enter, Escape, the OK button and the
 // close command all close it.
-#include <unistd.h>
-
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Return_Button.H>
@@ -16,6 +14,7 @@
 
 #include "console/window_display.h"
 #include "console/window_face.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -46,8 +45,8 @@ void WriteLineToStandardError(const char* text, size_t length) {
   if (length > sizeof line - 1) length = sizeof line - 1;
   memcpy(line, text, length);
   line[length++] = '\n';
-  ssize_t ignored = write(STDERR_FILENO, line, length);
-  (void)ignored;
+  size_t put = 0;
+  SystemFileOperations.Write(StandardFile(StandardStream::Error), line, length, put);
 }
 
 void CloseBox(Fl_Widget* widget, void*) { widget->window() != nullptr ? widget->window()->hide() : widget->hide(); }
