@@ -13,6 +13,7 @@
 #include "pooling/float_env.h"
 #include "pooling/pool.h"
 #include "pooling/real6_quick.h"
+#include "posix_support.h"
 #include "test_support.h"
 
 namespace {
