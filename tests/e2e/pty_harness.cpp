@@ -66,6 +66,52 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The program under test: the one built beside these tests, or another one
+// (BIMIX_E2E_PROGRAM), such as a cross build's, started through a runner
+// (BIMIX_E2E_RUNNER, an emulator command, words split at blanks).
+const char* ProgramUnderTest() {
+  const char* other = getenv("BIMIX_E2E_PROGRAM");
+  return other != nullptr && *other != '\0' ? other : BIMIXD_PATH;
+}
+
+// What the program wrote to standard error, without the lines that an
+// emulator itself writes there when the program ends by a signal whose
+// default action dumps core ("qemu: uncaught target signal 3 (Quit) - core
+// dumped"): those are the runner's, not the program's.
+std::string WithoutRunnerReports(const std::string& text) {
+  if (getenv("BIMIX_E2E_RUNNER") == nullptr) return text;
+  const std::string mark = "qemu: uncaught target signal ";
+  std::string kept;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    if (text.compare(at, mark.size(), mark) != 0) kept.append(text, at, end - at);
+    at = end;
+  }
+  return kept;
+}
+
+// The runner's words, the first one found on the PATH; empty without one.
+const std::vector<std::string>& RunnerWords() {
+  static const std::vector<std::string> words = [] {
+    std::vector<std::string> result;
+    std::istringstream text(getenv("BIMIX_E2E_RUNNER") != nullptr ? getenv("BIMIX_E2E_RUNNER") : "");
+    for (std::string word; text >> word;) result.push_back(word);
+    if (!result.empty() && result[0].find('/') == std::string::npos) {
+      std::istringstream path(getenv("PATH") != nullptr ? getenv("PATH") : "/usr/bin:/bin");
+      for (std::string folder; std::getline(path, folder, ':');) {
+        if (access((folder + "/" + result[0]).c_str(), X_OK) == 0) {
+          result[0] = folder + "/" + result[0];
+          break;
+        }
+      }
+    }
+    return result;
+  }();
+  return words;
+}
+
 using Clock = std::chrono::steady_clock;
 
 constexpr uid_t NobodyId = 65534;
@@ -715,7 +761,7 @@ bool operator==(const TerminalModes& a, const TerminalModes& b) {
 const std::string& ProgramPath() {
   static const std::string path = [] {
     char resolved[PATH_MAX];
-    return std::string(realpath(BIMIXD_PATH, resolved) != nullptr ? resolved : BIMIXD_PATH);
+    return std::string(realpath(ProgramUnderTest(), resolved) != nullptr ? resolved : ProgramUnderTest());
   }();
   return path;
 }
@@ -738,7 +784,7 @@ bool NobodyReachesProgram() {
   pid_t child = fork();
   if (child == 0) {
     if (setgroups(0, nullptr) != 0 || setgid(NobodyId) != 0 || setuid(NobodyId) != 0) _exit(1);
-    _exit(access(BIMIXD_PATH, X_OK) == 0 ? 0 : 1);
+    _exit(access(ProgramUnderTest(), X_OK) == 0 ? 0 : 1);
   }
   int status = 0;
   waitpid(child, &status, 0);
@@ -760,7 +806,7 @@ const std::string& UnprivilegedProgramPath() {
     CopyFolder = MakeRoot();
     chmod(CopyFolder.c_str(), 0755);
     std::string copy = CopyFolder + "/BimixD";
-    fs::copy_file(BIMIXD_PATH, copy);
+    fs::copy_file(ProgramUnderTest(), copy);
     chmod(copy.c_str(), 0755);
     atexit(RemoveCopy);
     return copy;
@@ -793,7 +839,7 @@ RunResult RunBimixD(const RunPlan& plan) {
   const std::string stdinPath = plan.HasStdin ? root + "/stdin.bin" : "/dev/null";
   const std::string stdoutPath = root + "/stdout.bin";
   const std::string stderrPath = root + "/stderr.bin";
-  const std::string program = plan.Unprivileged ? UnprivilegedProgramPath() : std::string(BIMIXD_PATH);
+  std::string program = plan.Unprivileged ? UnprivilegedProgramPath() : std::string(ProgramUnderTest());
   fs::create_directories(runDir);
   const std::string smallFolder = plan.SmallFolder.empty() ? "" : runDir + "/" + plan.SmallFolder;
   if (!smallFolder.empty() && !MountSmallFileSystem(smallFolder, plan.SmallFolderBytes, result.Failure)) {
@@ -807,9 +853,10 @@ RunResult RunBimixD(const RunPlan& plan) {
     chmod(root.c_str(), 0711);
   }
 
-  std::vector<std::string> words;
+  std::vector<std::string> words = RunnerWords();
   words.push_back(program);
   words.insert(words.end(), plan.Args.begin(), plan.Args.end());
+  if (!RunnerWords().empty()) program = RunnerWords()[0];
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
@@ -891,7 +938,7 @@ RunResult RunBimixD(const RunPlan& plan) {
   }
   if (plan.StdoutPipe) pipeReader.join();
   result.Stdout = plan.StdoutPipe ? piped : plan.StdoutDevice.empty() ? ReadWholeFile(stdoutPath) : "";
-  result.Stderr = ReadWholeFile(stderrPath);
+  result.Stderr = WithoutRunnerReports(ReadWholeFile(stderrPath));
   result.ConsoleRaw = plan.WithTerminal ? s.Console : result.Stderr;
   result.Console = NormaliseLineEnds(result.ConsoleRaw);
   MakeRemovable(root);
@@ -959,6 +1006,37 @@ void ReadShellConsole(InteractiveShell& shell, int waitMs) {
 
 const char* ShellProgramName() { return "BimixD"; }
 
+namespace {
+
+std::string WrapperFolder;  // the folder of the runner's wrapper, removed at exit
+
+void RemoveWrapper() {
+  std::error_code error;
+  if (!WrapperFolder.empty()) fs::remove_all(WrapperFolder, error);
+}
+
+// The folder whose BimixD the shell starts: the program's own, or, with a
+// runner, one holding a script of that name that starts the program through
+// the runner.
+const std::string& ShellProgramFolder() {
+  static const std::string folder = [] {
+    if (RunnerWords().empty()) return fs::path(ProgramPath()).parent_path().string();
+    WrapperFolder = MakeRoot();
+    chmod(WrapperFolder.c_str(), 0755);
+    std::string script = "#!/bin/sh\nexec";
+    for (const std::string& word : RunnerWords()) script += " '" + word + "'";
+    script += " '" + ProgramPath() + "' \"$@\"\n";
+    const std::string wrapper = WrapperFolder + "/" + ShellProgramName();
+    WriteWholeFile(wrapper, script);
+    chmod(wrapper.c_str(), 0755);
+    atexit(RemoveWrapper);
+    return WrapperFolder;
+  }();
+  return folder;
+}
+
+}  // namespace
+
 InteractiveShell::~InteractiveShell() {
   if (Shell > 0) {
     kill(Shell, SIGKILL);
@@ -994,7 +1072,7 @@ bool StartShell(InteractiveShell& shell, const std::vector<RunEntry>& files) {
   }
   close(s.Terminal);
   shell.Master = s.Master;
-  const std::string path = fs::path(ProgramPath()).parent_path().string() + ":/usr/bin:/bin";
+  const std::string path = ShellProgramFolder() + ":/usr/bin:/bin";
   fflush(nullptr);
   shell.Shell = fork();
   if (shell.Shell == 0) {
