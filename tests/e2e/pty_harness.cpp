@@ -74,6 +74,12 @@ const char* ProgramUnderTest() {
   return other != nullptr && *other != '\0' ? other : BIMIXD_PATH;
 }
 
+// How much longer than natively a run may take to reach each point: an
+// emulator runs the program several times slower, and much slower still
+// while signals rain on it.  Only the time limits grow; nothing else of a
+// test changes.
+int TimeScale() { return getenv("BIMIX_E2E_RUNNER") != nullptr ? 5 : 1; }
+
 // What the program wrote to standard error, without the lines that an
 // emulator itself writes there when the program ends by a signal whose
 // default action dumps core ("qemu: uncaught target signal 3 (Quit) - core
@@ -862,7 +868,7 @@ RunResult RunBimixD(const RunPlan& plan) {
   argv.push_back(nullptr);
 
   Session s;
-  s.Deadline = Clock::now() + std::chrono::milliseconds(plan.TimeoutMs);
+  s.Deadline = Clock::now() + std::chrono::milliseconds(plan.TimeoutMs * TimeScale());
   s.RunDir = fs::canonical(runDir).string();
   std::string terminalName;
   if (plan.WithTerminal) {
@@ -1116,7 +1122,7 @@ void TypeInShell(InteractiveShell& shell, const std::string& keys) {
 }
 
 bool ExpectInShell(InteractiveShell& shell, const std::string& text, int timeoutMs) {
-  Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs * TimeScale());
   for (;;) {
     size_t at = shell.Console.find(text, shell.Cursor);
     if (at != std::string::npos) {
@@ -1132,7 +1138,7 @@ bool ExpectInShell(InteractiveShell& shell, const std::string& text, int timeout
 }
 
 pid_t AwaitJobReading(InteractiveShell& shell, bool sleeping, int timeoutMs) {
-  Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs * TimeScale());
   for (;;) {
     pid_t group = tcgetpgrp(shell.Master);
     if (group > 0 && group != shell.Shell && (ShellTerminalModes(shell).Local & (ISIG | ICANON)) == 0 &&
