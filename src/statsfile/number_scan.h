@@ -76,11 +76,19 @@ inline const uint8_t* TakeDigits(const uint8_t* at, uint64_t& value) {
 
 }  // namespace number_scan
 
+// A scanned number before it is stored: its magnitude, below 10^19, and its
+// sign.
+struct ScannedNumber {
+  Extended Magnitude;
+  bool Negative;
+};
+
 // Scans a token of the common form at bytes, whose data end at `end` with a
-// 0 byte (*end == 0) and seven more bytes that may be loaded, and stores its
-// value as a Real6; gives the token's length, or 0 (nothing stored) when the
-// token is not of that form or is not ended before `end`.
-__attribute__((always_inline)) inline size_t ScanCommonNumber(const uint8_t* bytes, const uint8_t* end, Real6& stored) {
+// 0 byte (*end == 0) and seven more bytes that may be loaded; gives the
+// token's length, or 0 (number unset) when the token is not of that form or
+// is not ended before `end`.
+__attribute__((always_inline)) inline size_t ScanCommonNumber(const uint8_t* bytes, const uint8_t* end,
+                                                              ScannedNumber& number) {
   const uint8_t* at = bytes;
   bool negative = false;
   if (*at == '-' || *at == '+') negative = *at++ == '-';
@@ -96,11 +104,16 @@ __attribute__((always_inline)) inline size_t ScanCommonNumber(const uint8_t* byt
     digits += afterPoint;
   }
   if (at == end || *at > 32 || digits - 1 >= 19) return 0;
-  Extended value = ExtendedFromUint64(integer);
-  if (afterPoint != 0) value = value / ExactPowersOfTen[afterPoint];
-  NarrowSmallToReal6Quick(value, stored);  // below 10^19
-  // The negation is exact and the narrowing keeps the sign apart, so the
-  // sign goes straight into the Real6 (a zero stays six zero bytes).
-  if (negative && stored.Bytes[0] != 0) stored.Bytes[5] |= 0x80;
+  number.Magnitude = ExtendedFromUint64(integer);
+  if (afterPoint != 0) number.Magnitude = number.Magnitude / ExactPowersOfTen[afterPoint];
+  number.Negative = negative;
   return size_t(at - bytes);
+}
+
+// Stores a scanned number as ExtendedToReal6 stores its value.  The negation
+// is exact and the narrowing keeps the sign apart, so the sign goes straight
+// into the Real6 (a zero stays six zero bytes).
+inline void StoreScannedNumber(const ScannedNumber& number, Real6& stored) {
+  NarrowSmallToReal6Quick(number.Magnitude, stored);  // below 10^19
+  if (number.Negative && stored.Bytes[0] != 0) stored.Bytes[5] |= 0x80;
 }

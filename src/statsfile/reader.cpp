@@ -43,10 +43,12 @@ Real6 ReadElement(const LockStep& run, const SampleSource& source) {
   }
   if (next < 0 || next == EndOfData) run.Report(source.Name);
   if (FastPathsBuilt) {
-    Real6 stored;
-    const size_t taken = ScanCommonNumber(file.Block + file.Position, file.Block + file.Length, stored);
+    ScannedNumber number;
+    const size_t taken = ScanCommonNumber(file.Block + file.Position, file.Block + file.Length, number);
     if (taken != 0) {
       file.Position += taken;
+      Real6 stored;
+      StoreScannedNumber(number, stored);
       return stored;
     }
   }
@@ -66,7 +68,7 @@ Real6 ReadElement(const LockStep& run, const SampleSource& source) {
 // within the data in the block, as CheckElement and ReadElement would take
 // them: gives the position after the token, or 0 when any of it needs a
 // refill, a report or the general conversion.  Consumes nothing.
-__attribute__((always_inline)) inline size_t ScanElementInBlock(const TextInput& file, Real6& value) {
+__attribute__((always_inline)) inline size_t ScanElementInBlock(const TextInput& file, ScannedNumber& number) {
   const uint8_t* at = file.Block + file.Position;
   const uint8_t* const end = file.Block + file.Length;  // *end == 0
   if (*at == CR) {
@@ -78,29 +80,48 @@ __attribute__((always_inline)) inline size_t ScanElementInBlock(const TextInput&
     if (at == end || *at == EndOfData) return 0;
     ++at;
   }
-  const size_t taken = ScanCommonNumber(at, end, value);
+  const size_t taken = ScanCommonNumber(at, end, number);
   return taken == 0 ? 0 : size_t(at + taken - file.Block);
+}
+
+// The elements taken at once wait here to be stored: by the time they are,
+// the unit has long written their values, whose bits the integer unit then
+// reads without waiting for each division.  They are stored before any of the
+// plain steps runs, so a stop finds the records as the plain steps leave them.
+struct PendingElement {
+  Real6* Target;
+  ScannedNumber Number;
+};
+constexpr int PendingCapacity = 16;
+PendingElement Pending[PendingCapacity];
+int PendingCount = 0;
+
+void StorePending() {
+  for (int k = 0; k < PendingCount; ++k) StoreScannedNumber(Pending[k].Number, *Pending[k].Target);
+  PendingCount = 0;
 }
 
 // One element of both files: both checks, then both reads, first file first.
 // When both elements lie whole in their blocks in the common form, they are
 // taken at once: nothing else can happen on that way (no read, no report, no
 // stop), so the order of the four steps shows in nothing.  Otherwise nothing
-// has been consumed or stored, and the four steps run.
-void ReadPair(const LockStep& run, Real6& first, Real6& second) {
+// has been consumed, the elements waiting are stored, and the four steps run.
+__attribute__((always_inline)) inline void ReadPair(const LockStep& run, Real6& first, Real6& second) {
   if (FastPathsBuilt) {
     TextInput& one = *run.Files[0].File;
     TextInput& two = *run.Files[1].File;
-    Real6 firstValue;
-    const size_t firstAfter = ScanElementInBlock(one, firstValue);
-    // A scan stores its value only when it succeeds.
-    const size_t secondAfter = firstAfter == 0 ? 0 : ScanElementInBlock(two, second);
+    ScannedNumber firstNumber, secondNumber;
+    const size_t firstAfter = ScanElementInBlock(one, firstNumber);
+    const size_t secondAfter = firstAfter == 0 ? 0 : ScanElementInBlock(two, secondNumber);
     if (secondAfter != 0) {
-      first = firstValue;
       one.Position = firstAfter;
       two.Position = secondAfter;
+      if (PendingCount + 2 > PendingCapacity) StorePending();
+      Pending[PendingCount++] = PendingElement{&first, firstNumber};
+      Pending[PendingCount++] = PendingElement{&second, secondNumber};
       return;
     }
+    StorePending();
   }
   CheckElement(run, run.Files[0]);
   CheckElement(run, run.Files[1]);
@@ -119,6 +140,7 @@ void ReadSamples(int n, SampleSource first, SampleSource second, SampleStats& fi
     for (int i = 1; i <= n; ++i) ReadPair(run, firstStats.Correlations[i][j], secondStats.Correlations[i][j]);
   Real6 firstSize, secondSize;
   ReadPair(run, firstSize, secondSize);
+  StorePending();
   firstStats.Size = TruncToCount(Real6ToExtended(firstSize));
   secondStats.Size = TruncToCount(Real6ToExtended(secondSize));
 }

@@ -14,6 +14,14 @@
 
 namespace {
 
+// The scan and the store, as the reader makes them.
+size_t ScanAndStore(const uint8_t* bytes, const uint8_t* end, Real6& stored) {
+  ScannedNumber number;
+  const size_t taken = ScanCommonNumber(bytes, end, number);
+  if (taken != 0) StoreScannedNumber(number, stored);
+  return taken;
+}
+
 std::string RandomToken(std::mt19937_64& random) {
   std::string token;
   const unsigned sign = unsigned(random() % 4);
@@ -58,7 +66,7 @@ TEST(NumberScanTest, AMillionTokensGiveTheValueOfTheGeneralPathOrAreLeftToIt) {
     block[available] = 0;  // as the input block ends its data
 
     Real6 quick{};
-    const size_t taken = ScanCommonNumber(block, block + available, quick);
+    const size_t taken = ScanAndStore(block, block + available, quick);
     block[available] = cut;
     if (taken == 0) continue;
     ++scanned;
@@ -87,13 +95,13 @@ TEST(NumberScanTest, LeavesEveryOtherFormToTheGeneralPath) {
     Real6 quick{};
     memset(block, 0, sizeof block);
     memcpy(block, token, strlen(token));
-    EXPECT_EQ(ScanCommonNumber(block, block + strlen(token), quick), 0u) << token;
+    EXPECT_EQ(ScanAndStore(block, block + strlen(token), quick), 0u) << token;
   }
   Real6 quick{};
   const char* nineteen = "-1234567890.123456789\r";
   memset(block, 0, sizeof block);
   memcpy(block, nineteen, strlen(nineteen));
-  EXPECT_EQ(ScanCommonNumber(block, block + strlen(nineteen), quick), 21u);
+  EXPECT_EQ(ScanAndStore(block, block + strlen(nineteen), quick), 21u);
   Extended general;
   ASSERT_TRUE(ConvertNumberToken(block, 21, &general));
   EXPECT_EQ(HexOf(quick), HexOf(ExtendedToReal6(general)));
