@@ -17,8 +17,9 @@
  *
  * usage: bench_io OUTPUT-BYTES INPUT1 INPUT2 OUTPUT [ANSWER]
  * OUTPUT-BYTES is the length of the totals that BimixD writes for the inputs
- * (the benchmark takes it from a checked run); the bytes themselves are
- * blanks.  OUTPUT names a file in the current folder. */
+ * (the benchmark takes it from a checked run); the bytes are lines of fields
+ * as a total file holds them, one fixed block of them written again and
+ * again (blanks alone would be cheaper for this machine's storage to take).  OUTPUT names a file in the current folder. */
 #define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
@@ -32,6 +33,11 @@
 enum { BlockSize = 4096 };
 
 static unsigned char Block[BlockSize];
+
+/* 64 bytes of a total file's line, 64 times over: one output block. */
+#define LINE " -0.6536950031  0.4924477223  0.5534642215 -0.2659512043  0.31\r\n"
+#define EIGHT(x) x x x x x x x x
+static const char Text[BlockSize + 1] = EIGHT(EIGHT(LINE));
 
 static void Ignore(int signal) { (void)signal; }
 
@@ -129,10 +135,9 @@ int main(int argc, char** argv) {
   int fd = open(temporary, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   sigprocmask(SIG_SETMASK, &previous, NULL);
   if (fd < 0) return 1;
-  memset(Block, ' ', BlockSize);
   for (long left = outputBytes; left > 0; left -= BlockSize) {
     size_t count = left < BlockSize ? (size_t)left : BlockSize;
-    if (write(fd, Block, count) != (ssize_t)count) return 1;
+    if (write(fd, Text, count) != (ssize_t)count) return 1;
   }
   struct stat now;
   if (fstat(fd, &now) != 0 || fchmod(fd, mode) != 0 || fstat(fd, &now) != 0) return 1;
