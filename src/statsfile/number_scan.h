@@ -10,11 +10,15 @@
 // general routine.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "pooling/real6_quick.h"
+
+// Eight bytes are loaded and stored at once, the first byte in the lowest.
+static_assert(std::endian::native == std::endian::little, "the digit steps assume a little-endian processor");
 
 // 10^0 .. 10^19, each exact in the extended format.
 inline const Extended ExactPowersOfTen[20] = {
