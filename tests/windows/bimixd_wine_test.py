@@ -238,7 +238,7 @@ class WindowsOwn(unittest.TestCase):
 class Tmux:
     """A program on a terminal of its own, in a tmux session."""
 
-    def __init__(self, folder, args):
+    def __init__(self, folder, args, feed=None):
         self.name = "bimix-wine-%d" % os.getpid()
         self.folder = folder
         script = os.path.join(folder, ".run.sh")
@@ -246,8 +246,16 @@ class Tmux:
             # The shell keeps a handler of its own for SIGINT, so that Ctrl-C
             # reaches the program and not the script (an ignored SIGINT would
             # be inherited).
-            f.write("#!/bin/sh\ntrap 'true' INT\n%s %s %s > .stdout\necho $? > .exit\nsleep 60\n" % (
-                WINE_RUN, EXE, " ".join("'%s'" % a for a in args)))
+            # feed: a command whose output is the program's standard input,
+            # through a FIFO, so that the shell waits for the program alone.
+            f.write("#!/bin/sh\ntrap 'true' INT\n")
+            if feed:
+                f.write("mkfifo .feed\n%s > .feed &\nfeeder=$!\n" % feed)
+            f.write("%s %s %s %s > .stdout\necho $? > .exit\n" % (
+                WINE_RUN, EXE, " ".join("'%s'" % a for a in args), "< .feed" if feed else ""))
+            if feed:
+                f.write("kill $feeder\n")
+            f.write("sleep 60\n")
         os.chmod(script, 0o755)
         subprocess.run(["tmux", "kill-session", "-t", self.name], stderr=subprocess.DEVNULL)
         subprocess.run(["tmux", "new-session", "-d", "-s", self.name, "-x", "100", "-y", "40", "-c", folder, script],
@@ -308,8 +316,8 @@ class ConsoleDialogue(unittest.TestCase):
             self.session.close()
         shutil.rmtree(self.folder, ignore_errors=True)
 
-    def start(self, *args):
-        self.session = Tmux(self.folder, list(args))
+    def start(self, *args, feed=None):
+        self.session = Tmux(self.folder, list(args), feed)
         return self.session
 
     def test_typed_count_and_names_with_backspace_esc_and_the_overwrite_key(self):
@@ -364,6 +372,18 @@ class ConsoleDialogue(unittest.TestCase):
                 self.assertEqual(f.read(), b"")
             s.close()
             os.remove(os.path.join(self.folder, ".exit"))
+
+    def test_ctrl_c_ends_a_read_that_waits_for_a_pipe(self):
+        # The first sample comes from standard input, a pipe whose writer
+        # ignores Ctrl-C and never writes: only the break can end the read.
+        s = self.start("2", "", "b.txt", "new.txt", feed="sh -c \"trap '' INT; exec sleep 100\"")
+        time.sleep(2)
+        s.keys("C-c")
+        self.assertEqual(s.exit_code(), 255)
+        self.assertIn("^C", s.screen())
+        self.assertFalse(os.path.exists(os.path.join(self.folder, "new.txt")))
+        self.assertEqual(sorted(n for n in os.listdir(self.folder) if not n.startswith(".")),
+                         ["a.txt", "b.txt", "t.txt"])
 
 
 if __name__ == "__main__":

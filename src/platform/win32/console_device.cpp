@@ -106,15 +106,20 @@ int ReadStandardByte(int waitMs, int& outcome) {
       waited += 5;
     }
   }
-  unsigned char byte;
-  DWORD n = 0;
-  if (ReadFile(h, &byte, 1, &n, nullptr)) {
+  static unsigned char byte;
+  DWORD n = 0, error = 0;
+  if (waitMs < 0 && MayWait(h)) {
+    outcome = TransferWaking(h, &byte, 1, false, n, error);
+    if (outcome != 0) return -1;
+  } else if (!ReadFile(h, &byte, 1, &n, nullptr)) {
+    error = GetLastError();
+  }
+  if (error == 0) {
     if (n == 1) return byte;
     if (waitMs >= 0) return -1;
     outcome = ConsoleInputEnded;
     return -1;
   }
-  DWORD error = GetLastError();
   if (waitMs >= 0) return -1;
   if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) {
     outcome = ConsoleInputEnded;

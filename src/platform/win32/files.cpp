@@ -47,14 +47,24 @@ int OpenInput(const char* name, SystemFile& file) {
   return 0;
 }
 
+// A read or write of a pipe, a console or a device may wait for another
+// program: a break ends the wait (see waiting_io.cpp).
+int Transfer(SystemFile file, void* bytes, size_t size, bool writing, DWORD& moved, DWORD& error) {
+  HANDLE h = HandleOf(file);
+  if (MayWait(h)) return TransferWaking(h, bytes, DWORD(size), writing, moved, error);
+  BOOL done = writing ? WriteFile(h, bytes, DWORD(size), &moved, nullptr) : ReadFile(h, bytes, DWORD(size), &moved, nullptr);
+  error = done ? 0 : GetLastError();
+  return 0;
+}
+
 int Read(SystemFile file, void* buffer, size_t size, size_t& got) {
-  DWORD n = 0;
   got = 0;
-  if (ReadFile(HandleOf(file), buffer, DWORD(size), &n, nullptr)) {
+  DWORD n = 0, error = 0;
+  if (int outcome = Transfer(file, buffer, size, false, n, error)) return outcome;
+  if (error == 0) {
     got = n;
     return 0;
   }
-  DWORD error = GetLastError();
   // The writer of a pipe has closed its end: the end of the input.
   if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
   if (error == ERROR_OPERATION_ABORTED && BreakRaised()) return FileInterrupted;
@@ -62,13 +72,13 @@ int Read(SystemFile file, void* buffer, size_t size, size_t& got) {
 }
 
 int Write(SystemFile file, const void* bytes, size_t size, size_t& put) {
-  DWORD n = 0;
   put = 0;
-  if (WriteFile(HandleOf(file), bytes, DWORD(size), &n, nullptr)) {
+  DWORD n = 0, error = 0;
+  if (int outcome = Transfer(file, const_cast<void*>(bytes), size, true, n, error)) return outcome;
+  if (error == 0) {
     put = n;
     return 0;
   }
-  DWORD error = GetLastError();
   if (error == ERROR_OPERATION_ABORTED && BreakRaised()) return FileInterrupted;
   return WriteReportNumber(error);
 }

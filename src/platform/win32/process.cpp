@@ -71,4 +71,10 @@ const char* ProgramPath() {
 
 uintptr_t ProgramImageStart() { return reinterpret_cast<uintptr_t>(&__ImageBase); }
 
-void EndProcess(int exitCode) { ExitProcess(UINT(exitCode)); }
+// At once, as _exit does on POSIX: everything of the run has been handed to
+// the system already, and a helper thread that waits for a pipe (after a
+// break) must not hold the end up, as it can with ExitProcess.
+void EndProcess(int exitCode) {
+  TerminateProcess(GetCurrentProcess(), UINT(exitCode));
+  ExitProcess(UINT(exitCode));
+}

@@ -20,6 +20,15 @@ HANDLE BreakWakeEvent();
 // Holds the standard streams of a process started without them (files.h).
 void SecureStandardHandles();
 
+// True for a handle whose reads and writes may wait for another program (a
+// pipe, a console, a device).
+bool MayWait(HANDLE file);
+
+// Reads (or writes) up to size bytes of file, waiting for the break at the
+// same time: FileInterrupted when a break came first, else 0 with the bytes
+// moved and the system's error code (0 for success).
+int TransferWaking(HANDLE file, void* bytes, DWORD size, bool writing, DWORD& moved, DWORD& error);
+
 // The standard stream's handle (the null device for a stream the process
 // was started without).
 HANDLE StandardHandle(int stream);

@@ -1,0 +1,74 @@
+// Reads and writes that may wait (see room.h).  The transfer runs on a helper
+// thread of its own while the main thread waits for it and for the break
+// together; a break ends the wait at once and the transfer is left where it
+// is, since a break ends the run.  So Ctrl-C ends a run that waits for a pipe
+// whatever the implementation of CancelSynchronousIo does with the handle.
+#include <windows.h>
+
+#include "platform/files.h"
+#include "platform/win32/room.h"
+
+namespace {
+
+struct Transfer {
+  HANDLE File;
+  void* Bytes;
+  DWORD Size;
+  bool Writing;
+  BOOL Done;
+  DWORD Moved;
+  DWORD Error;
+};
+
+Transfer Pending;
+HANDLE Ready = nullptr;     // a transfer is in Pending
+HANDLE Finished = nullptr;  // the helper has done it
+HANDLE Helper = nullptr;
+
+DWORD WINAPI RunTransfers(void*) {
+  for (;;) {
+    WaitForSingleObject(Ready, INFINITE);
+    DWORD moved = 0;
+    Pending.Done = Pending.Writing ? WriteFile(Pending.File, Pending.Bytes, Pending.Size, &moved, nullptr)
+                                   : ReadFile(Pending.File, Pending.Bytes, Pending.Size, &moved, nullptr);
+    Pending.Moved = moved;
+    Pending.Error = Pending.Done ? 0 : GetLastError();
+    SetEvent(Finished);
+  }
+}
+
+bool StartHelper() {
+  if (Helper != nullptr) return true;
+  Ready = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  Finished = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  if (Ready == nullptr || Finished == nullptr) return false;
+  Helper = CreateThread(nullptr, 64 * 1024, RunTransfers, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  return Helper != nullptr;
+}
+
+}  // namespace
+
+bool MayWait(HANDLE file) {
+  DWORD type = GetFileType(file);
+  return type == FILE_TYPE_PIPE || type == FILE_TYPE_CHAR;
+}
+
+int TransferWaking(HANDLE file, void* bytes, DWORD size, bool writing, DWORD& moved, DWORD& error) {
+  moved = 0;
+  error = 0;
+  HANDLE wake = BreakWakeEvent();
+  if (wake == nullptr || !StartHelper()) {
+    // Without the break's event there is nothing to wait for besides.
+    BOOL done = writing ? WriteFile(file, bytes, size, &moved, nullptr) : ReadFile(file, bytes, size, &moved, nullptr);
+    if (!done) error = GetLastError();
+    return 0;
+  }
+  Pending = Transfer{file, bytes, size, writing, FALSE, 0, 0};
+  SetEvent(Ready);
+  HANDLE waits[2] = {Finished, wake};
+  DWORD woke = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+  if (woke != WAIT_OBJECT_0) return FileInterrupted;
+  moved = Pending.Moved;
+  error = Pending.Error;
+  return 0;
+}
