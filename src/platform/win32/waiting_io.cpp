@@ -1,10 +1,15 @@
 // Reads and writes that may wait (see room.h).  The transfer runs on a helper
 // thread of its own while the main thread waits for it and for the break
-// together; a break ends the wait at once and the transfer is left where it
-// is, since a break ends the run.  So Ctrl-C ends a run that waits for a pipe
-// whatever the implementation of CancelSynchronousIo does with the handle.
+// together; a break that arrives meanwhile ends the wait at once and leaves
+// the transfer going.  So Ctrl-C ends a run that waits for a pipe whatever
+// the implementation of CancelSynchronousIo does with the handle.  As on
+// POSIX, where a signal interrupts only the call it arrives in, a break that
+// was raised before the call does not end its wait; and the call after an
+// interrupted one (its caller repeats the same request) gives the result of
+// the transfer still going.
 #include <windows.h>
 
+#include "platform/break_event.h"
 #include "platform/files.h"
 #include "platform/win32/room.h"
 
@@ -24,6 +29,7 @@ Transfer Pending;
 HANDLE Ready = nullptr;     // a transfer is in Pending
 HANDLE Finished = nullptr;  // the helper has done it
 HANDLE Helper = nullptr;
+bool InFlight = false;      // a transfer whose wait a break ended
 
 DWORD WINAPI RunTransfers(void*) {
   for (;;) {
@@ -63,11 +69,17 @@ int TransferWaking(HANDLE file, void* bytes, DWORD size, bool writing, DWORD& mo
     if (!done) error = GetLastError();
     return 0;
   }
-  Pending = Transfer{file, bytes, size, writing, FALSE, 0, 0};
-  SetEvent(Ready);
+  if (!InFlight) {
+    Pending = Transfer{file, bytes, size, writing, FALSE, 0, 0};
+    SetEvent(Ready);
+  }
+  InFlight = false;
   HANDLE waits[2] = {Finished, wake};
-  DWORD woke = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
-  if (woke != WAIT_OBJECT_0) return FileInterrupted;
+  DWORD woke = WaitForMultipleObjects(BreakRaised() ? 1 : 2, waits, FALSE, INFINITE);
+  if (woke != WAIT_OBJECT_0) {
+    InFlight = true;
+    return FileInterrupted;
+  }
   moved = Pending.Moved;
   error = Pending.Error;
   return 0;
