@@ -460,6 +460,37 @@ int main(int argc, char** argv) {
     CheckTruncation(trunc, a);
   }
 
+  // Exact halfway cases, which random operands seldom meet: a sum whose
+  // smaller part is an odd number of half units of the larger one's last
+  // place, and a product of two odd significands of 33 and 32 bits, whose 64
+  // or 65 bits end in a one; with exponents that put the results among the
+  // normals, at the bottom of the range and among the denormals.
+  for (uint64_t i = 0; i < pairs / 4; ++i) {
+    const int ea = 1 + random.Below(0x7FFD);
+    const ExtendedBits a = Bits(WithSign(random, ea), random.Next() | Top);
+    const int shift = 64 + random.Below(3);  // half a unit, and a little less or more
+    const int eb = ea - shift;
+    const uint64_t odd = (uint64_t(random.Below(7)) << 1) | 1;
+    ExtendedBits b = eb >= 1 ? Bits(WithSign(random, eb), Top | (odd << 60))
+                             : Bits(WithSign(random, 0), (odd << 60) >> (1 - eb < 64 ? 1 - eb : 63));
+    if (b.Significand == 0) b.Significand = 1;
+    CheckBinary(add, Binary::Add, a, b);
+    CheckBinary(subtract, Binary::Subtract, a, b);
+
+    const uint64_t ma = (random.Next() | (uint64_t(1) << 32) | 1) & ((uint64_t(1) << 33) - 1);
+    const uint64_t mb = (random.Next() | (uint64_t(1) << 31) | 1) & ((uint64_t(1) << 32) - 1);
+    const int target = random.Below(3) == 0 ? 1 - random.Below(70) : 0x3FFF + random.Below(200) - 100;
+    const int e1 = 0x3FFF + random.Below(2000) - 1000;
+    const int e2 = target + 0x3FFF - e1;
+    if (e2 >= 1 && e2 <= 0x7FFE) {
+      CheckBinary(multiply, Binary::Multiply, Bits(WithSign(random, e1), ma << 31),
+                  Bits(WithSign(random, e2), mb << 32));
+      // And their quotient back: near-halfway quotients.
+      CheckBinary(divide, Binary::Divide, Bits(WithSign(random, e1), ((ma * (mb >> 16)) << 15) | Top),
+                  Bits(WithSign(random, e2), mb << 32));
+    }
+  }
+
   // The conversions from integers: every count, and random int and uint64
   // values (the unit converts a uint64 through int64 and a correction).
   for (int64_t count = 0; count <= 65535; ++count) CheckInteger(integers, count, ExtendedFromUint64(uint64_t(count)).Image());
