@@ -30,6 +30,15 @@ import unittest
 WINE_RUN = os.environ.get("BIMIX_WINE_RUN", "")
 EXE = os.environ.get("BIMIX_EXE", "")
 HOST = os.environ.get("BIMIX_HOST_BIMIXD", "")
+# Under CI a missing tool or build fails its test group instead of skipping it,
+# so that a clean machine cannot quietly drop the group.
+IN_CI = bool(os.environ.get("CI"))
+
+
+def skip_or_fail(test, reason):
+    if IN_CI:
+        test.fail(reason + " (CI is set, so this is a failure)")
+    test.skipTest(reason)
 SOURCE = os.environ.get("BIMIX_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
 
 REPORT = re.compile(rb"^Runtime error (\d\d\d) at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n$")
@@ -146,7 +155,7 @@ class SameAsLinux(unittest.TestCase):
 
     def setUp(self):
         if not HOST:
-            self.skipTest("no Linux build given (BIMIX_HOST_BIMIXD)")
+            skip_or_fail(self, "no Linux build given (BIMIX_HOST_BIMIXD)")
 
     def test_totals_of_the_fixtures(self):
         cases = [
@@ -296,7 +305,7 @@ class Tmux:
         subprocess.run(["tmux", "kill-session", "-t", self.name], stderr=subprocess.DEVNULL)
 
 
-@unittest.skipUnless(WINE_RUN and EXE and shutil.which("tmux"), "no Windows build or no tmux")
+@unittest.skipUnless(WINE_RUN and EXE, "no Windows build given")
 class ConsoleDialogue(unittest.TestCase):
     """The dialogue typed on the console.  Wine's console in a terminal differs
     from Windows' in ways the program allows for: Ctrl-C reaches it as the
@@ -307,6 +316,8 @@ class ConsoleDialogue(unittest.TestCase):
     has begun."""
 
     def setUp(self):
+        if not shutil.which("tmux"):
+            skip_or_fail(self, "no tmux, the terminal these tests type on")
         self.folder = tempfile.mkdtemp(prefix="bimix-wine-console-")
         lay(self.folder, dict(PAIR, **{"t.txt": OLD}))
         self.session = None
