@@ -3,9 +3,8 @@
 // The report is the system's own error code (GetLastError): 2 file not
 // found, 3 path not found, 4 too many open files, 5 access denied, 6 invalid
 // handle (a standard stream the process was started without), 32 sharing
-// violation, 33 lock violation, ... which are also the numbers of the
-// platform this tool's file layout comes from.  A full storage is 101, as on
-// every system.  The report's field has three digits, so a code above 255
+// violation, 33 lock violation, ...  A full storage is 101, as on every
+// system.  The report's field has three digits, so a code above 255
 // that a run can meet is given the nearest code below 256 by the table in
 // error_numbers.cpp (also in the README); an unknown one becomes 31, "a
 // device attached to the system is not functioning".
