@@ -96,6 +96,12 @@ class Extended {
   Extended() = default;
   constexpr Extended(int value)
       : Bits(soft_extended::FromMagnitude(value < 0, value < 0 ? 0 - uint64_t(int64_t(value)) : uint64_t(value))) {}
+  // A floating-point value would reach the int constructor truncated (4e-11L
+  // as 0): values of other formats come in through ExtendedFromDouble or a
+  // bit image, never through a conversion.
+  Extended(float) = delete;
+  Extended(double) = delete;
+  Extended(long double) = delete;
 
   static constexpr Extended OfBits(ExtendedBits bits) {
     Extended result;

@@ -19,6 +19,12 @@ class Extended {
  public:
   Extended() = default;
   constexpr Extended(int value) : Value(value) {}
+  // A floating-point value would reach the int constructor truncated (4e-11L
+  // as 0): values of other formats come in through ExtendedFromDouble or a
+  // bit image, never through a conversion.
+  Extended(float) = delete;
+  Extended(double) = delete;
+  Extended(long double) = delete;
 
   // The unit's value itself: for this backend's own instructions and for
   // tools that model the unit (the fuzz targets).  The other backend has no
