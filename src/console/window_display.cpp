@@ -10,22 +10,15 @@
 #include <cstring>
 
 #include "console/text_window.h"
-#include "platform/files.h"
 #include "platform/process.h"
+#include "runtime/standard_write.h"
 #include "runtime/stop.h"
 
 namespace {
 
-void WriteToStandardError(const char* text, size_t length) {
-  // The program is ending: a standard error that takes nothing loses only the
-  // line.
-  while (length > 0) {
-    size_t put = 0;
-    if (SystemFileOperations.Write(StandardFile(StandardStream::Error), text, length, put) != 0 || put == 0) return;
-    text += put;
-    length -= put;
-  }
-}
+// The program is ending: a standard error that takes nothing loses only the
+// line.
+void WriteToStandardError(const char* text, size_t length) { WriteWholeToStandard(StandardStream::Error, text, length); }
 
 // The toolkit gives up on its display (the connection was lost): one line on
 // standard error, and the end without any further use of the display.

@@ -14,7 +14,7 @@
 
 #include "console/window_display.h"
 #include "console/window_face.h"
-#include "platform/files.h"
+#include "runtime/standard_write.h"
 
 namespace {
 
@@ -45,8 +45,7 @@ void WriteLineToStandardError(const char* text, size_t length) {
   if (length > sizeof line - 1) length = sizeof line - 1;
   memcpy(line, text, length);
   line[length++] = '\n';
-  size_t put = 0;
-  SystemFileOperations.Write(StandardFile(StandardStream::Error), line, length, put);
+  WriteWholeToStandard(StandardStream::Error, line, length);
 }
 
 void CloseBox(Fl_Widget* widget, void*) { widget->window() != nullptr ? widget->window()->hide() : widget->hide(); }

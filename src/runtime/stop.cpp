@@ -4,9 +4,9 @@
 #include <array>
 #include <cstring>
 
-#include "platform/files.h"
 #include "platform/process.h"
 #include "runtime/int_text.h"
+#include "runtime/standard_write.h"
 
 namespace {
 
@@ -21,17 +21,9 @@ void WriteReportToStandardOutput(const char* text, size_t length) {
   memcpy(line, text, length);
   line[length] = '\r';
   line[length + 1] = '\n';
-  size_t done = 0;
   // A closed or broken standard output only loses the line: the exit code
-  // still carries the error number.  The system's own calls write it, so
-  // that the test table of file operations never reaches it.
-  while (done < length + 2) {
-    size_t put = 0;
-    int outcome = SystemFileOperations.Write(StandardFile(StandardStream::Output), line + done, length + 2 - done, put);
-    if (outcome == FileInterrupted) continue;
-    if (outcome != 0 || put == 0) break;
-    done += put;
-  }
+  // still carries the error number.
+  WriteWholeToStandard(StandardStream::Output, line, length + 2);
 }
 
 StopReporter Reporter = WriteReportToStandardOutput;
