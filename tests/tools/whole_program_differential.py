@@ -1,21 +1,33 @@
 #!/usr/bin/env python3
-"""Whole-program comparison of two builds of BimixD on seeded random runs.
+"""Whole-program comparison of two builds of BimixD on the same runs.
 
-Each run writes two random sample statistics files (and sometimes an existing
-output file) into a fresh folder, runs both programs there the same way, with
-no controlling terminal and standard input from /dev/null, and compares
+Each run writes its input files (and sometimes an existing output file) into
+a fresh folder, runs both programs there the same way, with no controlling
+terminal and standard input from /dev/null (each through its runner, for
+example an emulator, when one is given), and compares
   - the exit code,
   - standard output, with the location of a run-time stop report masked (the
     two builds' code differs, so the same operation has another address),
-  - standard error, where the console text goes without a terminal,
+  - standard error, where the console text goes without a terminal, with the
+    program's own path masked (the overwrite question names it),
   - every file left in the folder, name and bytes.
-The runs mix the common layout with everything the general routines handle:
-exponents, long digit strings, malformed tokens, short files, empty lines,
-Ctrl-Z, sizes of 0 and 1 and wrapped totals, zero spread with equal means,
-values near the largest and the smallest Real6 and beyond them, existing and
-refused outputs, an output that is one of the inputs.
+The runs, each set given by its option:
+  --runs N          seeded random runs that mix the common layout with
+                    everything the general routines handle: exponents, long
+                    digit strings, malformed tokens, short files, empty lines,
+                    Ctrl-Z, sizes of 0 and 1 and wrapped totals, zero spread
+                    with equal means, values near the largest and the smallest
+                    Real6 and beyond them, existing and refused outputs, an
+                    output that is one of the inputs;
+  --magnitude-runs N  seeded random pairs of 1 to 50 variables with values of
+                    every magnitude the six-byte reals hold, written in the
+                    number forms of Python's float formats, and sizes that
+                    make the runs stop;
+  --fixtures        the end-to-end fixtures (tests/fixtures/e2e), each pair in
+                    both orders and with its totals as the first input.
 
-usage: whole_program_differential.py FAST PLAIN [--runs N] [--seed S] [--jobs J]
+usage: whole_program_differential.py A B [--runner-a CMD] [--runner-b CMD]
+           [--runs N] [--magnitude-runs N] [--fixtures] [--seed S] [--jobs J]
 Prints the number of runs, the outcome counts and every difference; exits 1
 when there is any difference.
 """
@@ -26,11 +38,14 @@ import concurrent.futures
 import os
 import random
 import re
+import shlex
 import shutil
 import subprocess
 import sys
 import tempfile
 
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+FIXTURES = os.path.join(ROOT, "tests", "fixtures", "e2e")
 STOP_LOCATION = re.compile(rb"(Runtime error \d{3} at )[0-9A-F]{4}:[0-9A-F]{4}\.")
 
 
@@ -189,15 +204,104 @@ def make_run(seed):
     return files, args
 
 
-def run_one(program, files, args, work):
+def magnitude_number_text(rng, value):
+    """value written in one of the forms of the number syntax."""
+    form = rng.randrange(6)
+    if form == 0:
+        return repr(value)
+    if form == 1:
+        return "%.12e" % value
+    if form == 2:
+        return "%.25g" % value
+    if form == 3:
+        return ("%.6E" % value).replace("E+", "E")
+    if form == 4 and value != 0:
+        return "%.20f" % value if abs(value) < 1e6 else "%.3e" % value
+    return "%.15g" % value
+
+
+def magnitude_value(rng, kind):
+    if kind == "mean":
+        scale = 10.0 ** rng.choice([-30, -8, -2, 0, 0, 1, 2, 3, 6, 12, 30, 37])
+        return rng.uniform(-1, 1) * scale
+    if kind == "sd":
+        scale = 10.0 ** rng.choice([-20, -3, 0, 0, 1, 2, 5, 18, 36])
+        return abs(rng.gauss(0, 1)) * scale * (-1 if rng.random() < 0.03 else 1)
+    return max(-1.0, min(1.0, rng.uniform(-1.2, 1.2)))  # a correlation, now and then beyond
+
+
+def magnitude_sample_file(rng, n, size, special):
+    means = [magnitude_value(rng, "mean") for _ in range(n)]
+    sds = [magnitude_value(rng, "sd") for _ in range(n)]
+    if special == "equal" and n > 0:
+        means[rng.randrange(n)] = 2.5
+        sds = [0.0] * n
+    if special == "huge" and n > 0:
+        means[rng.randrange(n)] = 1.7e38
+    corr = [[1.0 if i == j else magnitude_value(rng, "r") for i in range(n)] for j in range(n)]
+    lines = [" ".join(magnitude_number_text(rng, v) for v in means),
+             " ".join(magnitude_number_text(rng, v) for v in sds)]
+    lines += [" ".join(magnitude_number_text(rng, v) for v in row) for row in corr]
+    lines.append(str(size) if rng.random() < 0.8 else "%d.%d" % (size, rng.randrange(10)))
+    if special == "token" and n > 0:
+        lines[0] = rng.choice(["1E400", "1E-400", "0." + "3" * 60, "-.5e-4931", "1e$10"]) + " " + lines[0]
+    return ("\r\n".join(lines) + "\r\n").encode()
+
+
+def pair_run(label, n, first, second):
+    return label, {"first.txt": first, "second.txt": second}, [str(n), "first.txt", "second.txt", "total.txt"]
+
+
+def magnitude_runs(count, seed):
+    """The pairs of every magnitude, drawn in sequence from one generator."""
+    rng = random.Random(seed)
+    runs = []
+    for case in range(count):
+        n = rng.choice([1, 1, 2, 3, 4, 7, 12, 25, 50])
+        special = rng.choice(["", "", "", "", "", "equal", "huge", "token"])
+        sizes = rng.choice([(rng.randrange(2, 500), rng.randrange(2, 500)), (0, 5), (1, 1), (1, 7),
+                            (40000, 30000), (65535, 2), (rng.randrange(2, 65535), rng.randrange(2, 100))])
+        first = magnitude_sample_file(rng, n, sizes[0], special)
+        second = magnitude_sample_file(rng, n, sizes[1], "")
+        runs.append(pair_run("magnitude run %d" % case, n, first, second))
+    return runs
+
+
+def fixture_runs():
+    """Each fixture pair with its own n (the number of values on the first line
+    of its totals): in both orders, and with the totals pooled again."""
+    runs = []
+    for name in sorted(os.listdir(FIXTURES)):
+        if not name.endswith("_first.txt"):
+            continue
+        stem = name[: -len("_first.txt")]
+        with open(os.path.join(FIXTURES, name), "rb") as f:
+            first = f.read()
+        with open(os.path.join(FIXTURES, stem + "_second.txt"), "rb") as f:
+            second = f.read()
+        with open(os.path.join(FIXTURES, stem + "_total.txt"), "rb") as f:
+            total = f.read()
+        n = len(total.split(b"\r\n")[0].split())
+        runs.append(pair_run("fixture " + stem, n, first, second))
+        runs.append(pair_run("fixture " + stem + " swapped", n, second, first))
+        runs.append(pair_run("fixture " + stem + " total again", n, total, first))
+    return runs
+
+
+def random_runs(count, seed):
+    """The mixed runs, each from its own seed."""
+    return [("seed %d" % s,) + make_run(s) for s in range(seed, seed + count)]
+
+
+def run_one(program, runner, files, args, work):
     folder = tempfile.mkdtemp(dir=work)
     try:
         for name, data in files.items():
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(data)
-        proc = subprocess.run([program] + args, cwd=folder, stdin=subprocess.DEVNULL,
+        proc = subprocess.run(runner + [program] + args, cwd=folder, stdin=subprocess.DEVNULL,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True,
-                              timeout=60)
+                              timeout=120 if runner else 60)
         left = {}
         for name in sorted(os.listdir(folder)):
             with open(os.path.join(folder, name), "rb") as f:
@@ -210,41 +314,45 @@ def run_one(program, files, args, work):
         shutil.rmtree(folder, ignore_errors=True)
 
 
-def compare(fast, plain, seed, work):
-    files, args = make_run(seed)
-    a = run_one(fast, files, args, work)
-    b = run_one(plain, files, args, work)
-    return seed, args, a, b
-
-
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("fast")
-    parser.add_argument("plain")
+    parser.add_argument("a")
+    parser.add_argument("b")
+    parser.add_argument("--runner-a", default="", help="a command that starts program A (e.g. an emulator)")
+    parser.add_argument("--runner-b", default="", help="the same for program B")
     parser.add_argument("--runs", type=int, default=5000)
+    parser.add_argument("--magnitude-runs", type=int, default=0)
+    parser.add_argument("--fixtures", action="store_true")
     parser.add_argument("--seed", type=int, default=20261224)
     parser.add_argument("--jobs", type=int, default=max(1, min(8, os.cpu_count() or 1)))
     options = parser.parse_args()
-    options.fast, options.plain = os.path.abspath(options.fast), os.path.abspath(options.plain)
+    programs = ((os.path.abspath(options.a), shlex.split(options.runner_a)),
+                (os.path.abspath(options.b), shlex.split(options.runner_b)))
+    runs = (fixture_runs() if options.fixtures else []) + magnitude_runs(options.magnitude_runs, options.seed) + \
+        random_runs(options.runs, options.seed)
     work = tempfile.mkdtemp(prefix="bimix-differential-")
     outcomes = collections.Counter()
     differences = 0
+
+    def compare(run):
+        label, files, args = run
+        return label, args, [run_one(program, runner, files, args, work) for program, runner in programs]
+
     try:
         with concurrent.futures.ThreadPoolExecutor(options.jobs) as pool:
-            seeds = range(options.seed, options.seed + options.runs)
-            for seed, args, a, b in pool.map(lambda s: compare(options.fast, options.plain, s, work), seeds):
+            for label, args, (a, b) in pool.map(compare, runs):
                 outcomes[a[0]] += 1
                 if a != b:
                     differences += 1
-                    print("difference at seed %d, arguments %s" % (seed, args))
-                    for label, x, y in (("exit code", a[0], b[0]), ("stdout", a[1], b[1]),
-                                        ("stderr", a[2], b[2]), ("files", a[3], b[3])):
+                    print("difference at %s, arguments %s" % (label, args))
+                    for what, x, y in (("exit code", a[0], b[0]), ("stdout", a[1], b[1]),
+                                       ("stderr", a[2], b[2]), ("files", a[3], b[3])):
                         if x != y:
-                            print("  %s: %r\n  versus %r" % (label, x, y))
+                            print("  %s: %r\n  versus %r" % (what, x, y))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("whole-program comparison: %d runs, %d differences; exit codes %s" %
-          (options.runs, differences, dict(sorted(outcomes.items()))))
+          (len(runs), differences, dict(sorted(outcomes.items()))))
     return 1 if differences else 0
 
 
