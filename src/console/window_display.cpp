@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "console/text_window.h"
-#include "platform/process.h"
 #include "runtime/standard_write.h"
 #include "runtime/stop.h"
 
@@ -32,7 +31,7 @@ void OnToolkitFatal(const char* format, ...) {
   if (used > int(sizeof line) - 2) used = int(sizeof line) - 2;
   line[used++] = '\n';
   WriteToStandardError(line, size_t(used));
-  EndProcess(255);
+  HaltWithoutExitSteps(255);
 }
 
 // The connection to the display is lost (the X server ended, the window was
@@ -46,7 +45,7 @@ int OnDisplayLost(Display*) {
   TextWindow.Exists = false;
   int code = EndingExitCode();
   if (code < 0) Halt(255);
-  EndProcess(code);
+  HaltWithoutExitSteps(code);
 }
 
 }  // namespace

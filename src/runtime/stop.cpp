@@ -69,6 +69,8 @@ void Halt(int exitCode) {
   EndProcess(exitCode);
 }
 
+void HaltWithoutExitSteps(int exitCode) { EndProcess(exitCode); }
+
 void RunStopAt(int number, CodeLocation where) {
   LocationSet = true;
   EndingCode = number;

@@ -30,6 +30,12 @@ void SetStopReporter(StopReporter reporter);
 // Ends the program with exitCode after the exit steps; no report.
 [[noreturn]] void Halt(int exitCode);
 
+// The one end that skips the exit steps: for a program whose means of showing
+// anything are gone (the window's display failed or was lost), where a step
+// that uses them could only fail again.  Nothing above the platform ends
+// the process in any other way.
+[[noreturn]] void HaltWithoutExitSteps(int exitCode);
+
 // The run-time stop report for error number at a given place: the exit steps,
 // then the report, then the end with the error number as exit code.
 [[noreturn]] void RunStopAt(int number, CodeLocation where);
