@@ -70,16 +70,20 @@ void PoolSamples(const SampleStats& first, const SampleStats& second, int n, Tot
   PoolSamplesPairByPair(first, second, n, totals);
 }
 
+PairStats PoolPairOf(const SampleStats& first, const SampleStats& second, int i, int j) {
+  PairStats one{Real6ToExtended(first.Means[i]), Real6ToExtended(first.StdDevs[i]),
+                Real6ToExtended(first.Means[j]), Real6ToExtended(first.StdDevs[j]),
+                Real6ToExtended(first.Correlations[i][j]), first.Size};
+  PairStats two{Real6ToExtended(second.Means[i]), Real6ToExtended(second.StdDevs[i]),
+                Real6ToExtended(second.Means[j]), Real6ToExtended(second.StdDevs[j]),
+                Real6ToExtended(second.Correlations[i][j]), second.Size};
+  return PoolPair(one, two);
+}
+
 void PoolSamplesPairByPair(const SampleStats& first, const SampleStats& second, int n, TotalStats& totals) {
   for (int i = 1; i <= n; ++i) {
     for (int j = 1; j <= n; ++j) {
-      PairStats one{Real6ToExtended(first.Means[i]), Real6ToExtended(first.StdDevs[i]),
-                    Real6ToExtended(first.Means[j]), Real6ToExtended(first.StdDevs[j]),
-                    Real6ToExtended(first.Correlations[i][j]), first.Size};
-      PairStats two{Real6ToExtended(second.Means[i]), Real6ToExtended(second.StdDevs[i]),
-                    Real6ToExtended(second.Means[j]), Real6ToExtended(second.StdDevs[j]),
-                    Real6ToExtended(second.Correlations[i][j]), second.Size};
-      PairStats pooled = PoolPair(one, two);
+      PairStats pooled = PoolPairOf(first, second, i, j);
       totals.Means[i] = ExtendedToReal6(pooled.Mx);
       totals.Means[j] = ExtendedToReal6(pooled.My);
       totals.StdDevs[i] = ExtendedToReal6(pooled.Sx);

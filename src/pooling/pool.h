@@ -22,6 +22,9 @@ struct PairStats {
 // operation that raised it (a count of 0, a zero pooled variance, a total of 1).
 PairStats PoolPair(const PairStats& first, const PairStats& second);
 
+// PoolPair of the pair (i, j) of the two samples, each widened from its Real6.
+PairStats PoolPairOf(const SampleStats& first, const SampleStats& second, int i, int j);
+
 // Pools every ordered pair (i, j) of the n variables into totals: through
 // PoolSamplesAtOnce where it succeeds, else (and in a build without the fast
 // routines) through PoolSamplesPairByPair.

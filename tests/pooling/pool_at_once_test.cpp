@@ -158,7 +158,7 @@ TEST_F(PoolAtOnceTest, QuickConversionsGiveTheBitsOfTheRuleOverEveryExponent) {
 }
 
 // A million pairs: two-variable samples, pooled at once and pair by pair
-// (four PoolPair calls) with every fault masked.  The fast routine must
+// (four PoolPairOf calls) with every fault masked.  The fast routine must
 // succeed exactly when the loop raises no stopping fault and stores nothing
 // beyond the Real6 range, and then give the loop's bits.
 TEST_F(PoolAtOnceTest, AMillionPairsGiveTheBitsOfPoolPairOrFallBackExactlyWhenItWouldStop) {
@@ -176,13 +176,7 @@ TEST_F(PoolAtOnceTest, AMillionPairsGiveTheBitsOfPoolPairOrFallBackExactlyWhenIt
     loop = TotalStats{};
     for (int i = 1; i <= 2; ++i) {
       for (int j = 1; j <= 2; ++j) {
-        PairStats one{Real6ToExtended(first.Means[i]), Real6ToExtended(first.StdDevs[i]),
-                      Real6ToExtended(first.Means[j]), Real6ToExtended(first.StdDevs[j]),
-                      Real6ToExtended(first.Correlations[i][j]), first.Size};
-        PairStats two{Real6ToExtended(second.Means[i]), Real6ToExtended(second.StdDevs[i]),
-                      Real6ToExtended(second.Means[j]), Real6ToExtended(second.StdDevs[j]),
-                      Real6ToExtended(second.Correlations[i][j]), second.Size};
-        PairStats pooled = PoolPair(one, two);
+        PairStats pooled = PoolPairOf(first, second, i, j);
         storable &= NarrowToReal6Quick(pooled.Mx, loop.Means[i]);
         storable &= NarrowToReal6Quick(pooled.My, loop.Means[j]);
         storable &= NarrowToReal6Quick(pooled.Sx, loop.StdDevs[i]);
