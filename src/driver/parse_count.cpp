@@ -1,14 +1,9 @@
 // ParseCount (see parse_count.h).
 #include "driver/parse_count.h"
 
-namespace {
+#include "runtime/int_text.h"
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
+namespace {
 
 CountConversion FailAt(size_t index) { return CountConversion{0, int(index) + 1}; }
 
@@ -24,9 +19,9 @@ CountConversion ParseCount(const char* text, size_t length) {
   if (at < length && text[at] == '$') {
     ++at;
     size_t first = at;
-    for (; at < length && HexValue(text[at]) >= 0; ++at) {
+    for (; at < length && HexDigitValue(uint8_t(text[at])) >= 0; ++at) {
       if (value & 0xF0000000u) return FailAt(at);
-      value = (value << 4) | uint32_t(HexValue(text[at]));
+      value = (value << 4) | uint32_t(HexDigitValue(uint8_t(text[at])));
     }
     if (at == first || at < length) return FailAt(at);
     if (negative) value = 0u - value;

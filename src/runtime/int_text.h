@@ -1,6 +1,7 @@
 // Integers as text: decimal for the messages and the sample size, fixed-width
-// upper-case hexadecimal for the run-time stop report.  No allocation, no
-// locale: the digits are written into the caller's buffer.
+// upper-case hexadecimal for the run-time stop report, and the value of a
+// hexadecimal digit for the readers.  No allocation, no locale: the digits are
+// written into the caller's buffer.
 #pragma once
 
 #include <cstddef>
@@ -16,3 +17,11 @@ void FormatHexFixed(uint32_t value, int width, char* out);
 
 // Writes exactly width decimal digits of value (leading zeros kept).
 void FormatDecimalFixed(uint32_t value, int width, char* out);
+
+// The value of the hexadecimal digit c (0-9, A-F, a-f), or -1 for any other byte.
+inline int HexDigitValue(uint8_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}

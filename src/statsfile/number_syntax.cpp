@@ -2,6 +2,7 @@
 #include "statsfile/number_syntax.h"
 
 #include "pooling/float_env.h"
+#include "runtime/int_text.h"
 #include "statsfile/powers_of_ten.h"
 
 namespace {
@@ -12,13 +13,6 @@ constexpr int ExponentLimit = 4998;
 constexpr int ExponentCeiling = 100000;
 
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
-
-int HexDigitValue(uint8_t c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // Up to this value, value * 10 + digit stays below 2^64.
 constexpr uint64_t ExactLimit = (UINT64_MAX - 9) / 10;
