@@ -83,9 +83,7 @@ void InstallHandler(int signal, void (*handler)(int)) {
   struct sigaction sa = {};
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
-  AddEndingSignals(sa.sa_mask);
-  sigaddset(&sa.sa_mask, SIGTSTP);
-  sigaddset(&sa.sa_mask, SIGCONT);
+  AddHeldDuringHandlers(sa.sa_mask);
   sa.sa_flags = SA_RESTART;
   sigaction(signal, &sa, nullptr);
 }

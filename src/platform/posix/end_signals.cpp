@@ -49,13 +49,17 @@ void AddEndingSignals(sigset_t& set) {
   for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&set, s);
 }
 
+void AddHeldDuringHandlers(sigset_t& set) {
+  AddEndingSignals(set);
+  sigaddset(&set, SIGTSTP);
+  sigaddset(&set, SIGCONT);
+}
+
 void InstallFatalSignalHandlers() {
   struct sigaction sa = {};
   sa.sa_handler = OnFatalSignal;
   sigemptyset(&sa.sa_mask);
-  AddEndingSignals(sa.sa_mask);
-  sigaddset(&sa.sa_mask, SIGTSTP);
-  sigaddset(&sa.sa_mask, SIGCONT);
+  AddHeldDuringHandlers(sa.sa_mask);
   sa.sa_flags = 0;
   for (int s : EndingSignals) sigaction(s, &sa, nullptr);
   for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaction(s, &sa, nullptr);
@@ -64,9 +68,7 @@ void InstallFatalSignalHandlers() {
 void HoldEndingSignals(sigset_t& previous) {
   sigset_t hold;
   sigemptyset(&hold);
-  AddEndingSignals(hold);
-  sigaddset(&hold, SIGTSTP);
-  sigaddset(&hold, SIGCONT);
+  AddHeldDuringHandlers(hold);
   sigprocmask(SIG_BLOCK, &hold, &previous);
 }
 

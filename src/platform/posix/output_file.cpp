@@ -127,6 +127,8 @@ bool ResolveLinks(const char* name, char* path) {
   return false;
 }
 
+// The platform floor stands below runtime's int_text, so it keeps this small
+// decimal writer of its own for the temporary file's name.
 size_t FormatNumber(unsigned long value, char* out) {
   char digits[24];
   size_t count = 0;

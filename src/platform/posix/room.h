@@ -29,6 +29,10 @@ void ReleaseEndingSignals(const sigset_t& previous);
 // Adds the handled signals to set.
 void AddEndingSignals(sigset_t& set);
 
+// Adds the handled signals and SIGTSTP and SIGCONT to set: what every handler
+// of the room holds while it runs, and what HoldEndingSignals holds.
+void AddHeldDuringHandlers(sigset_t& set);
+
 // Holds the standard stream numbers of a process started without them (see
 // files.h).
 void SecureStandardStreams();
