@@ -352,40 +352,43 @@ TEST(HostileNames, AreUsedAndShownWhole) {
   });
 }
 
+// The two inputs a.txt and b.txt laid before the entries more, and expected
+// unchanged after the run beside the files more.
+std::vector<RunEntry> WithPair(std::vector<RunEntry> more) {
+  std::vector<RunEntry> entries = {RegularFile("a.txt", First()), RegularFile("b.txt", Second())};
+  entries.insert(entries.end(), more.begin(), more.end());
+  return entries;
+}
+
+std::map<std::string, std::string> AfterPair(std::map<std::string, std::string> more) {
+  more["a.txt"] = First();
+  more["b.txt"] = Second();
+  return more;
+}
+
 // For an ordinary user.  The question is asked only about an output that
 // can be read; whether it can be written is found when it is created.
 TEST(HostileOutput, FolderOrFileThatRefusesWritingStopsWith13OrIsWrittenInPlace) {
-  const std::vector<RunEntry> pair = {RegularFile("a.txt", First()), RegularFile("b.txt", Second())};
-  auto laid = [&](std::vector<RunEntry> more) {
-    std::vector<RunEntry> entries = pair;
-    entries.insert(entries.end(), more.begin(), more.end());
-    return entries;
-  };
-  auto after = [&](std::map<std::string, std::string> more) {
-    more["a.txt"] = First();
-    more["b.txt"] = Second();
-    return more;
-  };
   RunCases({
       {.What = "a new file in a read-only folder",
        .Args = {"2", "a.txt", "b.txt", "ro/new.txt"},
-       .Laid = laid({Folder("ro", 0555)}),
-       .After = after({}),
+       .Laid = WithPair({Folder("ro", 0555)}),
+       .After = AfterPair({}),
        .Exit = EACCES,
        .Report = EACCES,
        .Unprivileged = true},
       // No temporary file can be made beside it: the file is written in place.
       {.What = "a writable file in a read-only folder",
        .Args = {"2", "a.txt", "b.txt", "ro/out.txt", "y"},
-       .Laid = laid({RegularFile("ro/out.txt", OldOutput, 0640), Folder("ro", 0555)}),
-       .After = after({{"ro/out.txt", Total()}}),
+       .Laid = WithPair({RegularFile("ro/out.txt", OldOutput, 0640), Folder("ro", 0555)}),
+       .After = AfterPair({{"ro/out.txt", Total()}}),
        .Console = UserBlockD("ro/out.txt") + Accepted(),
        .Unprivileged = true,
        .Modes = {{"ro/out.txt", 0640u}}},
       {.What = "a read-only file",
        .Args = {"2", "a.txt", "b.txt", "out.txt", "y"},
-       .Laid = laid({RegularFile("out.txt", OldOutput, 0444)}),
-       .After = after({{"out.txt", OldOutput}}),
+       .Laid = WithPair({RegularFile("out.txt", OldOutput, 0444)}),
+       .After = AfterPair({{"out.txt", OldOutput}}),
        .Console = UserBlockD("out.txt") + "\n",
        .Exit = EACCES,
        .Report = EACCES,
@@ -393,8 +396,8 @@ TEST(HostileOutput, FolderOrFileThatRefusesWritingStopsWith13OrIsWrittenInPlace)
        .Modes = {{"out.txt", 0444u}}},
       {.What = "a read-only file in a read-only folder",
        .Args = {"2", "a.txt", "b.txt", "ro/out.txt", "y"},
-       .Laid = laid({RegularFile("ro/out.txt", OldOutput, 0444), Folder("ro", 0555)}),
-       .After = after({{"ro/out.txt", OldOutput}}),
+       .Laid = WithPair({RegularFile("ro/out.txt", OldOutput, 0444), Folder("ro", 0555)}),
+       .After = AfterPair({{"ro/out.txt", OldOutput}}),
        .Console = UserBlockD("ro/out.txt") + "\n",
        .Exit = EACCES,
        .Report = EACCES,
@@ -403,16 +406,16 @@ TEST(HostileOutput, FolderOrFileThatRefusesWritingStopsWith13OrIsWrittenInPlace)
       // It cannot be read, so it does not exist for the question.
       {.What = "a file of mode 000",
        .Args = {"2", "a.txt", "b.txt", "out.txt", "y"},
-       .Laid = laid({RegularFile("out.txt", OldOutput, 0)}),
-       .After = after({{"out.txt", OldOutput}}),
+       .Laid = WithPair({RegularFile("out.txt", OldOutput, 0)}),
+       .After = AfterPair({{"out.txt", OldOutput}}),
        .Exit = EACCES,
        .Report = EACCES,
        .Unprivileged = true,
        .Modes = {{"out.txt", 0u}}},
       {.What = "a write-only file is replaced without a question",
        .Args = {"2", "a.txt", "b.txt", "out.txt", "n"},
-       .Laid = laid({RegularFile("out.txt", OldOutput, 0200)}),
-       .After = after({{"out.txt", Total()}}),
+       .Laid = WithPair({RegularFile("out.txt", OldOutput, 0200)}),
+       .After = AfterPair({{"out.txt", Total()}}),
        .Console = Finished,
        .Unprivileged = true,
        .Modes = {{"out.txt", 0200u}}},
@@ -457,22 +460,11 @@ std::function<void(const std::string&)> Own(const std::string& path, uid_t owner
 TEST(HostileOutput, TheEarlierFileKeepsItsOwnerGroupModeAndLinks) {
   if (geteuid() != 0) GTEST_SKIP() << "owners of other users can be laid only by root";
   constexpr unsigned Nobody = 65534;
-  const std::vector<RunEntry> pair = {RegularFile("a.txt", First()), RegularFile("b.txt", Second())};
-  auto laid = [&](std::vector<RunEntry> more) {
-    std::vector<RunEntry> entries = pair;
-    entries.insert(entries.end(), more.begin(), more.end());
-    return entries;
-  };
-  auto after = [&](std::map<std::string, std::string> more) {
-    more["a.txt"] = First();
-    more["b.txt"] = Second();
-    return more;
-  };
   RunCases({
       {.What = "a group-writable file of root in a sticky folder of mode 1777, by an ordinary user",
        .Args = {"2", "a.txt", "b.txt", "sticky/out.txt"},
-       .Laid = laid({RegularFile("sticky/out.txt", OldOutput), Folder("sticky")}),
-       .After = after({{"sticky/out.txt", Total()}}),
+       .Laid = WithPair({RegularFile("sticky/out.txt", OldOutput), Folder("sticky")}),
+       .After = AfterPair({{"sticky/out.txt", Total()}}),
        .Console = UserBlockD("sticky/out.txt") + Accepted(),
        .Steps = {Expect("(Y/N) "), Act(Own("sticky", 0, 0, 01777)), Act(Own("sticky/out.txt", 0, Nobody, 0664)),
                  Type("y")},
@@ -481,8 +473,8 @@ TEST(HostileOutput, TheEarlierFileKeepsItsOwnerGroupModeAndLinks) {
        .Owners = {{"sticky/out.txt", {0u, Nobody}}}},
       {.What = "a group-writable file of root in a sticky folder of mode 3775, by an ordinary user",
        .Args = {"2", "a.txt", "b.txt", "sticky/out.txt"},
-       .Laid = laid({RegularFile("sticky/out.txt", OldOutput), Folder("sticky")}),
-       .After = after({{"sticky/out.txt", Total()}}),
+       .Laid = WithPair({RegularFile("sticky/out.txt", OldOutput), Folder("sticky")}),
+       .After = AfterPair({{"sticky/out.txt", Total()}}),
        .Console = UserBlockD("sticky/out.txt") + Accepted(),
        .Steps = {Expect("(Y/N) "), Act(Own("sticky", 0, Nobody, 03775)),
                  Act(Own("sticky/out.txt", 0, Nobody, 0664)), Type("y")},
@@ -491,8 +483,8 @@ TEST(HostileOutput, TheEarlierFileKeepsItsOwnerGroupModeAndLinks) {
        .Owners = {{"sticky/out.txt", {0u, Nobody}}}},
       {.What = "a group-writable file of root, by an ordinary user",
        .Args = {"2", "a.txt", "b.txt", "out.txt"},
-       .Laid = laid({RegularFile("out.txt", OldOutput)}),
-       .After = after({{"out.txt", Total()}}),
+       .Laid = WithPair({RegularFile("out.txt", OldOutput)}),
+       .After = AfterPair({{"out.txt", Total()}}),
        .Console = UserBlockD("out.txt") + Accepted(),
        .Steps = {Expect("(Y/N) "), Act(Own("out.txt", 0, Nobody, 0660)), Type("y")},
        .Unprivileged = true,
@@ -500,16 +492,16 @@ TEST(HostileOutput, TheEarlierFileKeepsItsOwnerGroupModeAndLinks) {
        .Owners = {{"out.txt", {0u, Nobody}}}},
       {.What = "a file of an ordinary user, by root",
        .Args = {"2", "a.txt", "b.txt", "out.txt", "y"},
-       .Laid = laid({RegularFile("out.txt", OldOutput)}),
-       .After = after({{"out.txt", Total()}}),
+       .Laid = WithPair({RegularFile("out.txt", OldOutput)}),
+       .After = AfterPair({{"out.txt", Total()}}),
        .Console = BlockD("out.txt") + Accepted(),
        .Steps = {Act(Own("out.txt", Nobody, Nobody, 02640))},
        .Modes = {{"out.txt", 02640u}},
        .Owners = {{"out.txt", {Nobody, Nobody}}}},
       {.What = "a file with a second hard link",
        .Args = {"2", "a.txt", "b.txt", "out.txt"},
-       .Laid = laid({RegularFile("out.txt", OldOutput, 0640)}),
-       .After = after({{"out.txt", Total()}, {"other.txt", Total()}}),
+       .Laid = WithPair({RegularFile("out.txt", OldOutput, 0640)}),
+       .After = AfterPair({{"out.txt", Total()}, {"other.txt", Total()}}),
        .Console = BlockD("out.txt") + Accepted(),
        .Steps = {Expect("(Y/N) "), Act([](const std::string& runDir) {
                    ASSERT_EQ(link((runDir + "/out.txt").c_str(), (runDir + "/other.txt").c_str()), 0);

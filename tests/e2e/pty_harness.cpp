@@ -319,21 +319,26 @@ bool BlockedCall(pid_t pid, long& number, long& firstArgument) {
   return true;
 }
 
+// Appends to text what fd has, waiting up to waitMs for the first byte.
+void ReadAvailable(int fd, std::string& text, int waitMs) {
+  struct pollfd ready = {fd, POLLIN, 0};
+  int wait = waitMs;
+  while (poll(&ready, 1, wait) > 0 && (ready.revents & POLLIN)) {
+    char block[4096];
+    ssize_t n = read(fd, block, sizeof block);
+    if (n <= 0) return;
+    text.append(block, size_t(n));
+    wait = 0;
+  }
+}
+
 // Reads what the terminal has for us, waiting up to waitMs for the first byte.
 void ReadConsole(Session& s, int waitMs) {
   if (s.Master < 0) {
     if (waitMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
     return;
   }
-  struct pollfd ready = {s.Master, POLLIN, 0};
-  int wait = waitMs;
-  while (poll(&ready, 1, wait) > 0 && (ready.revents & POLLIN)) {
-    char block[4096];
-    ssize_t n = read(s.Master, block, sizeof block);
-    if (n <= 0) return;
-    s.Console.append(block, size_t(n));
-    wait = 0;
-  }
+  ReadAvailable(s.Master, s.Console, waitMs);
 }
 
 bool PastDeadline(const Session& s) { return Clock::now() >= s.Deadline; }
@@ -996,17 +1001,7 @@ namespace {
 
 constexpr const char* ShellPath = "/bin/bash";
 
-void ReadShellConsole(InteractiveShell& shell, int waitMs) {
-  struct pollfd ready = {shell.Master, POLLIN, 0};
-  int wait = waitMs;
-  while (poll(&ready, 1, wait) > 0 && (ready.revents & POLLIN)) {
-    char block[4096];
-    ssize_t n = read(shell.Master, block, sizeof block);
-    if (n <= 0) return;
-    shell.Console.append(block, size_t(n));
-    wait = 0;
-  }
-}
+void ReadShellConsole(InteractiveShell& shell, int waitMs) { ReadAvailable(shell.Master, shell.Console, waitMs); }
 
 }  // namespace
 

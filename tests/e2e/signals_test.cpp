@@ -243,6 +243,16 @@ void SaveModes(InteractiveShell& shell, const std::string& file) {
   ExpectInShell(shell, "$ ");
 }
 
+// The run finished with the pair's totals in out.txt, and the shell's modes
+// are those saved in before.txt.
+void ExpectFinishedAndModesKept(InteractiveShell& shell) {
+  ASSERT_TRUE(ExpectInShell(shell, "BimixD finished.")) << shell.Failure << shell.Console;
+  ASSERT_TRUE(ExpectInShell(shell, "$ ")) << shell.Failure;
+  SaveModes(shell, "after.txt");
+  EXPECT_EQ(ShellFile(shell, "after.txt"), ShellFile(shell, "before.txt"));
+  EXPECT_EQ(ShellFile(shell, "out.txt"), Fixture("pair_total.txt"));
+}
+
 #define START_SHELL(shell)                                                          \
   InteractiveShell shell;                                                           \
   if (!StartShell(shell, ShellFiles()) && shell.Failure.rfind("no shell", 0) == 0) \
@@ -261,11 +271,7 @@ TEST(JobControl, ABackgroundRunChangesNothingUntilItIsBroughtToTheForeground) {
   TypeInShell(shell, "fg\r");
   ASSERT_GT(AwaitJobReading(shell), 0) << shell.Failure << shell.Console;
   TypeInShell(shell, "y");
-  ASSERT_TRUE(ExpectInShell(shell, "BimixD finished.")) << shell.Failure << shell.Console;
-  ASSERT_TRUE(ExpectInShell(shell, "$ ")) << shell.Failure;
-  SaveModes(shell, "after.txt");
-  EXPECT_EQ(ShellFile(shell, "after.txt"), ShellFile(shell, "before.txt"));
-  EXPECT_EQ(ShellFile(shell, "out.txt"), Fixture("pair_total.txt"));
+  ExpectFinishedAndModesKept(shell);
 }
 
 // Stopped from outside at each prompt and resumed: in the background the
@@ -309,11 +315,7 @@ TEST(JobControl, AJobStoppedDuringAReadShowsItsLineAgainWhenResumedInTheForegrou
     ASSERT_GT(AwaitJobReading(shell), 0) << shell.Failure << shell.Console;
     TypeInShell(shell, prompt.Rest);
   }
-  ASSERT_TRUE(ExpectInShell(shell, "BimixD finished.")) << shell.Failure << shell.Console;
-  ASSERT_TRUE(ExpectInShell(shell, "$ ")) << shell.Failure;
-  SaveModes(shell, "after.txt");
-  EXPECT_EQ(ShellFile(shell, "after.txt"), ShellFile(shell, "before.txt"));
-  EXPECT_EQ(ShellFile(shell, "out.txt"), Fixture("pair_total.txt"));
+  ExpectFinishedAndModesKept(shell);
 }
 
 // SIGCONT over and over while the whole dialogue is typed, several runs in a
