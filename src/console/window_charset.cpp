@@ -1,6 +1,8 @@
 // Conversion between UTF-8 and the window's Latin-1 (see window_charset.h).
 #include "console/window_charset.h"
 
+#include "platform/utf8.h"
+
 namespace {
 
 bool IsContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
@@ -15,18 +17,11 @@ Utf8Step DecodeUtf8(const uint8_t* text, size_t count) {
 
   // The length a lead byte announces, and the smallest code point that needs
   // it (anything below is an overlong form).
-  size_t length;
-  uint32_t value;
-  uint32_t smallest;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, value = lead & 0x1F, smallest = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, value = lead & 0x0F, smallest = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, value = lead & 0x07, smallest = 0x10000;
-  } else {
-    return InvalidByte(lead);
-  }
+  const int continuations = Utf8ContinuationCount(lead);
+  if (continuations == 0) return InvalidByte(lead);
+  const size_t length = size_t(continuations) + 1;
+  uint32_t value = Utf8LeadBits(lead, continuations);
+  const uint32_t smallest = Utf8SmallestOfLength(continuations);
   if (count < length) return InvalidByte(lead);
   for (size_t i = 1; i < length; ++i) {
     if (!IsContinuation(text[i])) return InvalidByte(lead);

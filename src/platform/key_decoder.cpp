@@ -1,6 +1,8 @@
 // The key decoder (see key_decoder.h for the bytes).
 #include "platform/key_decoder.h"
 
+#include "platform/utf8.h"
+
 namespace {
 
 constexpr int MaxSequenceBytes = 16;
@@ -54,12 +56,7 @@ Key DecodeEscape(KeyDecoder& decoder) {
   return NoCharacter();
 }
 
-int ContinuationCount(int lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 1;
-  if (lead >= 0xE0 && lead <= 0xEF) return 2;
-  if (lead >= 0xF0 && lead <= 0xF4) return 3;
-  return 0;
-}
+int ContinuationCount(int lead) { return Utf8ContinuationCount(uint8_t(lead)); }
 
 Key DecodeCharacter(KeyDecoder& decoder, int lead) {
   Key key = Character(lead);

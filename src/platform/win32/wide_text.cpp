@@ -5,6 +5,8 @@
 
 #include <cwchar>
 
+#include "platform/utf8.h"
+
 namespace {
 
 constexpr size_t ClassicPathLimit = 259;
@@ -13,13 +15,13 @@ constexpr size_t ClassicPathLimit = 259;
 // and its byte count.  A cut character at the end gives count 0.
 uint32_t DecodeAt(const uint8_t* text, size_t length, size_t i, size_t& count) {
   uint8_t lead = text[i];
-  size_t need = lead >= 0xF0 && lead <= 0xF4 ? 3 : lead >= 0xE0 && lead <= 0xEF ? 2 : lead >= 0xC2 && lead <= 0xDF ? 1 : 0;
+  const int need = Utf8ContinuationCount(lead);
   if (need == 0) {
     count = 1;
     return lead;
   }
-  uint32_t c = lead & (0x3F >> need);
-  for (size_t k = 1; k <= need; ++k) {
+  uint32_t c = Utf8LeadBits(lead, need);
+  for (size_t k = 1; k <= size_t(need); ++k) {
     if (i + k >= length) {
       count = 0;  // cut at the end
       return 0;
@@ -31,12 +33,12 @@ uint32_t DecodeAt(const uint8_t* text, size_t length, size_t i, size_t& count) {
     }
     c = (c << 6) | (next & 0x3F);
   }
-  bool shortest = (need == 1 && c >= 0x80) || (need == 2 && c >= 0x800) || (need == 3 && c >= 0x10000 && c <= 0x10FFFF);
-  if (!shortest) {
+  // Lone surrogates are kept: a name of the system may hold them.
+  if (c < Utf8SmallestOfLength(need) || c > 0x10FFFF) {
     count = 1;
     return lead;
   }
-  count = need + 1;
+  count = size_t(need) + 1;
   return c;
 }
 
