@@ -64,6 +64,8 @@
 
 namespace fs = std::filesystem;
 
+bool ProgramIsEmulated() { return getenv("BIMIX_E2E_RUNNER") != nullptr; }
+
 namespace {
 
 // The program under test: the one built beside these tests, or another one
@@ -78,7 +80,7 @@ const char* ProgramUnderTest() {
 // emulator runs the program several times slower, and much slower still
 // while signals rain on it.  Only the time limits grow; nothing else of a
 // test changes.
-int TimeScale() { return getenv("BIMIX_E2E_RUNNER") != nullptr ? 5 : 1; }
+int TimeScale() { return ProgramIsEmulated() ? 5 : 1; }
 
 // What the program wrote to standard error, without the lines that an
 // emulator itself writes there when the program ends by a signal whose

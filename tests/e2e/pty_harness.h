@@ -204,6 +204,8 @@ struct InteractiveShell {
 // False (with Failure) when no shell could be started.
 bool StartShell(InteractiveShell& shell, const std::vector<RunEntry>& files);
 void TypeInShell(InteractiveShell& shell, const std::string& keys);
+// True when the program runs through an emulator (BIMIX_E2E_RUNNER).
+bool ProgramIsEmulated();
 // Waits up to timeoutMs for text after what earlier waits matched.
 bool ExpectInShell(InteractiveShell& shell, const std::string& text, int timeoutMs = 10000);
 // Waits until the terminal's foreground job (not the shell) sleeps in a read

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -329,10 +330,16 @@ TEST(JobControl, AStreamOfSigcontNeverLeavesTheTerminalRaw) {
     pid_t job = AwaitJobReading(shell);
     ASSERT_GT(job, 0) << shell.Failure << shell.Console;
     std::atomic<bool> stop{false};
+    // Under an emulator every signal costs the program far more than the
+    // sender, so an unpaced stream would starve it: pace the stream there
+    // to a signal a millisecond, still many per mode change.
     std::thread sender([&] {
       while (!stop) {
         kill(-job, SIGCONT);
-        std::this_thread::yield();
+        if (ProgramIsEmulated())
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        else
+          std::this_thread::yield();
       }
     });
     for (const char* keys : {"2\r", "a.txt\r", "b.txt\r", "out.txt\r", "y"}) {
