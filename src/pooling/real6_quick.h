@@ -3,7 +3,9 @@
 // They give the bits of Real6ToExtended and ExtendedToReal6 exactly (the tests
 // compare them over every exponent); the narrowing here never stops the run:
 // it reports a value beyond the Real6 range to its caller, which hands the
-// case to the plain routine, where ExtendedToReal6 stops with 205.
+// case to the plain routine, where ExtendedToReal6 stops with 205.  The bytes
+// are loaded and stored several at once in little-endian order, which
+// FastPathsBuilt requires (runtime/fast_paths.h).
 #pragma once
 
 #include <cstdint>

@@ -5,8 +5,12 @@
 // the plain routines alone, so the two builds can be compared end to end.
 #pragma once
 
+#include <bit>
+
 #ifndef BIMIX_FAST_PATHS
 #error "BIMIX_FAST_PATHS is set by the build (1 or 0)"
 #endif
 
-constexpr bool FastPathsBuilt = BIMIX_FAST_PATHS != 0;
+// The fast routines load and store several bytes at once in little-endian
+// order: a big-endian processor runs the plain routines alone.
+constexpr bool FastPathsBuilt = BIMIX_FAST_PATHS != 0 && std::endian::native == std::endian::little;

@@ -28,15 +28,14 @@
 // to FormatValue.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "pooling/real6.h"
 
-// Eight bytes are loaded and stored at once, the first byte in the lowest.
-static_assert(std::endian::native == std::endian::little, "the digit steps assume a little-endian processor");
+// Bytes are loaded and stored several at once, the first in the lowest: a
+// little-endian order, which FastPathsBuilt requires (runtime/fast_paths.h).
 
 namespace format_value_quick {
 

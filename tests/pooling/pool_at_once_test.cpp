@@ -6,6 +6,7 @@
 // a run that stops, the stop report with its number and its place.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <random>
 #include <string>
@@ -17,6 +18,10 @@
 #include "test_support.h"
 
 namespace {
+
+// The quick routines load and store bytes in little-endian order; elsewhere
+// the programs never call them.
+constexpr bool LittleEndian = std::endian::native == std::endian::little;
 
 using Random = std::mt19937_64;
 
@@ -124,6 +129,7 @@ class PoolAtOnceTest : public ::testing::Test {
 };
 
 TEST_F(PoolAtOnceTest, QuickConversionsGiveTheBitsOfTheRuleOverEveryExponent) {
+  if (!LittleEndian) GTEST_SKIP() << "a big-endian processor runs the plain routines alone";
   Random random(11);
   for (int round = 0; round < 4000; ++round) {
     for (int e = 0; e < 256; ++e) {
@@ -162,6 +168,7 @@ TEST_F(PoolAtOnceTest, QuickConversionsGiveTheBitsOfTheRuleOverEveryExponent) {
 // succeed exactly when the loop raises no stopping fault and stores nothing
 // beyond the Real6 range, and then give the loop's bits.
 TEST_F(PoolAtOnceTest, AMillionPairsGiveTheBitsOfPoolPairOrFallBackExactlyWhenItWouldStop) {
+  if (!LittleEndian) GTEST_SKIP() << "a big-endian processor runs the plain routines alone";
   Random random(2026);
   SampleStats first, second;
   TotalStats fast{}, loop{};

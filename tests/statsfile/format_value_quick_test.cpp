@@ -4,6 +4,7 @@
 // nines, the ends of the exponent range the quick routine covers).
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <random>
 #include <string>
@@ -14,6 +15,10 @@
 #include "test_support.h"
 
 namespace {
+
+// The quick routines load and store bytes in little-endian order; elsewhere
+// the programs never call them.
+constexpr bool LittleEndian = std::endian::native == std::endian::little;
 
 // The quick text, or "" when the value is left to FormatValue; with the
 // field's padding, that text must be the general one with blanks in front.
@@ -32,6 +37,7 @@ std::string GeneralText(const Real6& value) {
 }
 
 TEST(FormatValueQuickTest, AMillionValuesGiveTheTextOfFormatValueOrAreLeftToIt) {
+  if (!LittleEndian) GTEST_SKIP() << "a big-endian processor runs the plain routines alone";
   InitFloatEnvironment();
   std::mt19937_64 random(1958);
   int covered = 0;
@@ -57,6 +63,7 @@ TEST(FormatValueQuickTest, AMillionValuesGiveTheTextOfFormatValueOrAreLeftToIt) 
 }
 
 TEST(FormatValueQuickTest, TheHardCasesOfTheRounding) {
+  if (!LittleEndian) GTEST_SKIP() << "a big-endian processor runs the plain routines alone";
   InitFloatEnvironment();
   const double cases[] = {
       1.0, -1.0, 0.125, 12.5, -12.5, 1234.5678, 123456789.123, std::ldexp(1.0, -11),

@@ -4,6 +4,7 @@
 // each followed by a random byte and cut at a random end of the block.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <random>
 #include <string>
 
@@ -13,6 +14,10 @@
 #include "test_support.h"
 
 namespace {
+
+// The quick routines load and store bytes in little-endian order; elsewhere
+// the programs never call them.
+constexpr bool LittleEndian = std::endian::native == std::endian::little;
 
 // The scan and the store, as the reader makes them.
 size_t ScanAndStore(const uint8_t* bytes, const uint8_t* end, Real6& stored) {
@@ -45,6 +50,7 @@ std::string RandomToken(std::mt19937_64& random) {
 }
 
 TEST(NumberScanTest, AMillionTokensGiveTheValueOfTheGeneralPathOrAreLeftToIt) {
+  if (!LittleEndian) GTEST_SKIP() << "a big-endian processor runs the plain routines alone";
   InitFloatEnvironment();
   std::mt19937_64 random(4242);
   // The bytes that may follow a token: separators, CR, Ctrl-Z, number bytes.
@@ -85,6 +91,7 @@ TEST(NumberScanTest, AMillionTokensGiveTheValueOfTheGeneralPathOrAreLeftToIt) {
 }
 
 TEST(NumberScanTest, LeavesEveryOtherFormToTheGeneralPath) {
+  if (!LittleEndian) GTEST_SKIP() << "a big-endian processor runs the plain routines alone";
   const char* const tokens[] = {
       "1E5 ", "1e-3 ", "1,5 ", "12abc ", "--1 ", "+-1 ", "1.2.3 ", ". ", "+. ", "- ",
       "12345678901234567890 ",  // 20 digits
