@@ -2,7 +2,9 @@
 #
 #   bimix_text_window  the window's logic and its character sets: plain code,
 #                      no toolkit, tested without a display
-#   bimix_window       the toolkit's face: the X window and the message box
+#   bimix_window       the system's face: the window and the message box, on
+#                      Windows drawn with GDI (win32/), elsewhere with FLTK on
+#                      the X desktop
 if(NOT BIMIX_WINDOW)
   return()
 endif()
@@ -11,6 +13,14 @@ add_library(bimix_text_window STATIC
   text_window.cpp
   window_charset.cpp)
 target_link_libraries(bimix_text_window PUBLIC bimix_console)
+
+if(WIN32)
+  add_library(bimix_window STATIC
+    win32/stop_box.cpp
+    win32/window_face.cpp)
+  target_link_libraries(bimix_window PUBLIC bimix_text_window bimix_console user32 gdi32)
+  return()
+endif()
 
 # The toolkit is linked from its static archive, as its own configuration
 # tool gives it: so the program loads no shared C++ run-time through it.

@@ -1,6 +1,8 @@
-// The toolkit's face of TextWindow: the real window on the X desktop, made
-// with FLTK, that draws the grid and hands the desktop's events to the logic
-// of text_window.h; and the message box of the run-time stop report.
+// The system's face of TextWindow: the real window on the desktop that draws
+// the grid and hands the desktop's events to the logic of text_window.h; and
+// the message box of the run-time stop report.  Each system has its own: on
+// the X desktop made with FLTK (window_face.cpp, window_stop_box.cpp), on
+// Windows drawn with GDI (win32/).
 #pragma once
 
 #include <cstddef>

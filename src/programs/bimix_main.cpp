@@ -1,5 +1,5 @@
 // bimix: the windowed program.  Its console is TextWindow, a scrolling text
-// window of 80 x 25 characters on the X desktop; a successful run closes it
+// window of 80 x 25 characters on the desktop; a successful run closes it
 // at once, a stopped run leaves it open, inactive, until the user closes it.
 #include "console/text_window.h"
 #include "console/window_face.h"
