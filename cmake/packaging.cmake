@@ -4,7 +4,8 @@
 #   cpack --config <build>/CPackSourceConfig.cmake -B <folder>   the source release
 #
 # What every package says of itself is here; the Debian package's own
-# settings are in cmake/packaging-debian.cmake.  The version is the
+# settings are in cmake/packaging-debian.cmake, the Windows packages' in
+# cmake/packaging-windows.cmake.  The version is the
 # release's (cmake/release.cmake).
 
 set(BIMIX_PACKAGE_MAINTAINER "${BIMIX_RELEASE_MAINTAINER}"
@@ -26,7 +27,13 @@ windowed program bimix, which runs the same dialogue in a small text window.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 
-include(${CMAKE_CURRENT_LIST_DIR}/packaging-debian.cmake)
+# The system's own packages: a Debian package, or on Windows a zip and an
+# installer.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/packaging-windows.cmake)
+else()
+  include(${CMAKE_CURRENT_LIST_DIR}/packaging-debian.cmake)
+endif()
 
 # --- the source release: bimix-<version>.tar.gz, the source tree as it
 # stands without the version control's folder, build folders or editor
