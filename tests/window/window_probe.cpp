@@ -13,6 +13,8 @@
 //
 // Each waits up to ten seconds for its window; exit code 1 if none came.
 // Lines are UTF-8 with LF.
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -70,6 +72,7 @@ BOOL CALLBACK TakePart(HWND child, LPARAM parts) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  _setmode(_fileno(stdout), _O_BINARY);  // LF, not CR LF
   const std::string what = argc > 1 ? argv[1] : "";
   if (what == "window" || (what == "size" && argc == 4)) {
     HWND window = WaitFor(TextWindow);

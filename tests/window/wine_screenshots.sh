@@ -38,11 +38,15 @@ cp "$fixtures/window/size0-1.txt" "$work/z1.txt"
 cp "$fixtures/window/size0-2.txt" "$work/z2.txt"
 cd "$work"
 
-# Programs started on the same virtual desktop share it.
+# Programs started on the same virtual desktop share it; the first one makes
+# it, and it lives as long as a program on it runs.  Each case runs bimix.exe
+# in the background and waits for it at the end.
 on_desktop() { wine explorer "/desktop=$desktop" "$@"; }
+desktop_window() { timeout 20 xdotool search --sync --name '^bimix - Wine desktop$' | head -1; }
 
 wait_for_title() {
   local attempt
+  desktop_window >/dev/null
   for attempt in $(seq 50); do
     [ "$(on_desktop "$probe" title 2>/dev/null)" = "$1" ] && return 0
     sleep 0.2
@@ -51,15 +55,14 @@ wait_for_title() {
   return 1
 }
 
-focus_desktop() {
-  xdotool windowfocus --sync "$(timeout 20 xdotool search --sync --name '^bimix - Wine desktop$' | head -1)"
-}
+focus_desktop() { xdotool windowfocus --sync "$(desktop_window)"; }
 
 shoot() { sleep 0.5; import -window root -crop 680x440+0+0 +repage "$out/$1"; }
 
 # At the overwrite question, after typing the count and the names.
 printf 'previous totals\r\n' >out.txt
 on_desktop "$bimix" >/dev/null 2>&1 &
+program=$!
 wait_for_title "$bimix"
 focus_desktop
 xdotool type --delay 40 2
@@ -70,22 +73,25 @@ for name in a.txt b.txt out.txt; do
 done
 shoot bimix-windows-prompt.png
 xdotool type y
-wineserver -w
+wait "$program"
 
 # After a stop of its own: the inactive title.
 on_desktop "$bimix" 50 >/dev/null 2>&1 &
+program=$!
 wait_for_title "(Inactive $bimix)"
 shoot bimix-windows-inactive.png
 focus_desktop
 xdotool key alt+F4
-wineserver -w
+wait "$program" || true
 
 # A division by zero: the stop box, the window behind it.
 on_desktop "$bimix" 1 z1.txt z2.txt out.txt y >/dev/null 2>&1 &
+program=$!
+desktop_window >/dev/null
 on_desktop "$probe" box >/dev/null
 shoot bimix-windows-stop.png
 focus_desktop
 xdotool key Return
-wineserver -w
+wait "$program" || true
 
 ls "$out"/bimix-windows-*.png

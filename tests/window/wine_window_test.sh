@@ -58,7 +58,12 @@ new_case() {
 # goes to the file rc once it ends.
 start_bimix() {
   rm -f "$folder/rc"
-  (cd "$folder" && { wine "$bimix" "$@" >stdout.txt 2>stderr.txt </dev/null; echo $? >rc; }) &
+  (
+    cd "$folder"
+    code=0
+    wine "$bimix" "$@" >stdout.txt 2>stderr.txt </dev/null || code=$?
+    echo "$code" >rc
+  ) &
 }
 
 # The exit code once the program ended within SECONDS, else "running".
@@ -239,4 +244,5 @@ if [ "$failures" -ne 0 ]; then
   echo "wine window tests: $failures failure(s); folders kept in $work" >&2
   exit 1
 fi
+find "$work" -mindepth 1 -maxdepth 1 -type d ! -name wineprefix -exec rm -rf {} +
 echo "wine window tests: all passed"
