@@ -44,6 +44,11 @@ inactive_title="(Inactive $active_title)"
 
 # A fresh folder for a case, with the named fixtures copied in as NAME=FIXTURE.
 new_case() {
+  # A program that a failed case left running would confuse the next case.
+  if [ -n "${folder:-}" ] && [ -e "$folder/stdout.txt" ] && [ ! -s "$folder/rc" ]; then
+    wineserver -k 2>/dev/null || true
+    sleep 1
+  fi
   case_name=$1
   shift
   folder=$work/$case_name
@@ -115,6 +120,28 @@ expect_cell() {
   done
   fail "cell $column,$line shows $seen, expected $expected"
 }
+
+# --- without a display: a run that needs no window runs; one that needs it
+# ends with 255 and a line on standard error; a stop report becomes a line
+
+new_case no-display "a.txt=window/large-1.txt" "b.txt=window/large-2.txt" \
+  "bad1.txt=window/malformed-1.txt" "bad2.txt=window/malformed-2.txt"
+while IFS='|' read -r parameters code error; do
+  rc=0
+  # shellcheck disable=SC2086  # the parameters are words
+  (cd "$folder" && env -u DISPLAY wine "$bimix" $parameters >stdout.txt 2>stderr.txt </dev/null) || rc=$?
+  echo "$rc" >"$folder/rc"
+  [ "$rc" = "$code" ] || fail "[$parameters]: exit code $rc, expected $code"
+  [ ! -s "$folder/stdout.txt" ] || fail "[$parameters]: wrote to standard output"
+  grep -qxE "$error" <(tr -d '\r' <"$folder/stderr.txt") || [ -z "$error$(cat "$folder/stderr.txt")" ] ||
+    fail "[$parameters]: standard error [$(cat "$folder/stderr.txt")]"
+done <<'CASES'
+2 a.txt b.txt out.txt|0|
+2 bad1.txt bad2.txt none.txt|106|Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\.
+|255|bimix: the window cannot be made \(system error [0-9]+\)
+CASES
+cmp -s "$folder/out.txt" "$fixtures/window/large-total.txt" || fail "the totals differ from the Linux build's"
+[ ! -e "$folder/none.txt" ] || fail "a stopped run made its output file"
 
 # --- a typed dialogue: the count, a name in Latin-1, the overwrite key
 

@@ -4,6 +4,8 @@
 // text goes to standard error as one line.
 #include <windows.h>
 
+#include <cstring>
+
 #include "console/window_face.h"
 
 void ShowStopReportInBox(const char* text, size_t length) {
@@ -11,7 +13,9 @@ void ShowStopReportInBox(const char* text, size_t length) {
   if (length > 63) length = 63;
   for (size_t i = 0; i < length; ++i) message[i] = wchar_t(uint8_t(text[i]));
   message[length] = L'\0';
-  if (MessageBoxW(nullptr, message, nullptr, MB_SYSTEMMODAL | MB_ICONHAND | MB_OK) != 0) return;
+  // Closed, whether by OK, Enter, Escape or the close box, the box gives IDOK;
+  // anything else (0, or -1 under wine) means it was never shown.
+  if (MessageBoxW(nullptr, message, nullptr, MB_SYSTEMMODAL | MB_ICONHAND | MB_OK) == IDOK) return;
 
   char line[66];
   memcpy(line, text, length);

@@ -185,6 +185,16 @@ void UpdateScrollBar(int bar, int position, int page, int total) {
   SetScrollInfo(Window, bar, &info, TRUE);
 }
 
+// A new caret starts hidden and is shown once; later it only moves (the
+// system counts hides and shows).
+void SetCaretAt() {
+  const bool made = CaretMade;
+  if (!made) CaretMade = CreateCaret(Window, nullptr, CellWidth, CaretHeight) != FALSE;
+  SetCaretPos((TextWindow.CursorColumn - TextWindow.OriginColumn) * CellWidth,
+              (TextWindow.CursorLine - TextWindow.OriginLine) * CellHeight + CellAscent);
+  if (!made && CaretMade) ShowCaret(Window);
+}
+
 // The caret of a waiting read, on the baseline of the cursor's cell, while
 // the window has the focus.
 void UpdateCaret() {
@@ -194,13 +204,7 @@ void UpdateCaret() {
     CaretMade = false;
     return;
   }
-  if (!CaretMade) {
-    CreateCaret(Window, nullptr, CellWidth, CaretHeight);
-    CaretMade = true;
-  }
-  SetCaretPos((TextWindow.CursorColumn - TextWindow.OriginColumn) * CellWidth,
-              (TextWindow.CursorLine - TextWindow.OriginLine) * CellHeight + CellAscent);
-  ShowCaret(Window);
+  SetCaretAt();
 }
 
 void Paint() {
