@@ -3,14 +3,14 @@
 // window's reads and their editing, and the states with their titles and
 // exit codes.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <climits>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "console/text_window.h"
+#include "platform/process.h"
 #include "runtime/stop.h"
 #include "window/fake_desktop.h"
 
@@ -279,10 +279,16 @@ void ReportWithWindowState(const char* text, size_t length) {
           TextWindow.Exists ? "shown" : "absent");
 }
 
+// The title the program's path gives (an ASCII path, cut to 79 characters),
+// as a pattern of the death tests, which on Windows are of the simple kind:
+// every mark is escaped.
 std::string ProgramPathForTitle() {
-  char path[PATH_MAX + 1];
-  ssize_t length = readlink("/proc/self/exe", path, PATH_MAX);
-  return std::string(path, size_t(length > 0 ? length : 0)).substr(0, 79);
+  std::string pattern;
+  for (char c : std::string(ProgramPath()).substr(0, 79)) {
+    if (ispunct(static_cast<unsigned char>(c))) pattern += '\\';
+    pattern += c;
+  }
+  return pattern;
 }
 
 using TextWindowStateTest = TextWindowTest;
@@ -333,7 +339,7 @@ TEST_F(TextWindowStateTest, ABreakAtAPromptEndsWith255AfterTheInactiveState) {
           WindowConsole.ReadLine(line);
         },
         255,
-        "^\\[create\\]\n\\[title \\(Inactive [^]]*\\)\\]\n\\[close with 0 typed ahead\\]\n\\[destroy\\]\n$");
+        "^\\[create\\]\n\\[title \\(Inactive .*\\)\\]\n\\[close with 0 typed ahead\\]\n\\[destroy\\]\n$");
   }
 }
 
