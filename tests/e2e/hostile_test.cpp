@@ -244,8 +244,11 @@ TEST(HostileInput, FileOfTheSampleAndAHundredMegabytesIsReadForOneBlockOnly) {
   expected.Files = {{"b.txt", Second()}, {"t.txt", Total()}};
   expected.LargeFiles = {{"a.txt", (long long)First().size() + HundredMegabytes}};
   CheckRun(large, expected);
-  EXPECT_GE(large.ReadChars, alone.ReadChars);
-  EXPECT_LE(large.ReadChars - alone.ReadChars, 4096 - (long long)First().size());
+  // An emulator's own reads (its look at the process's memory map) vary by a
+  // few bytes from run to run: far less than a second block.
+  const long long emulatorSlack = ProgramIsEmulated() ? 256 : 0;
+  EXPECT_GE(large.ReadChars + emulatorSlack, alone.ReadChars);
+  EXPECT_LE(large.ReadChars - alone.ReadChars, 4096 - (long long)First().size() + emulatorSlack);
 }
 
 // NUL and every other byte up to 32 but CR and Ctrl-Z is a separator, every
