@@ -14,13 +14,19 @@
 #include "pooling/extended.h"
 #include "pooling/real6.h"
 
-// Real6ToExtended.
-inline Extended WidenReal6Quick(const Real6& value) {
+// The 40 bits after the exponent byte: the sign in bit 39, the 39 fraction
+// bits below it.
+inline uint64_t Real6Field(const Real6& value) {
   uint32_t low;
   uint16_t high;
   memcpy(&low, &value.Bytes[1], 4);
   memcpy(&high, &value.Bytes[4], 2);
-  const uint64_t field = uint64_t(low) | (uint64_t(high >> 8) << 32);
+  return uint64_t(low) | (uint64_t(high >> 8) << 32);
+}
+
+// Real6ToExtended.
+inline Extended WidenReal6Quick(const Real6& value) {
+  const uint64_t field = Real6Field(value);
   const unsigned e = value.Bytes[0];
   if (e == 0) return 0;
   ExtendedBits bits;

@@ -33,6 +33,7 @@
 #include <cstring>
 
 #include "pooling/real6.h"
+#include "pooling/real6_quick.h"
 
 // Bytes are loaded and stored several at once, the first in the lowest: a
 // little-endian order, which FastPathsBuilt requires (runtime/fast_paths.h).
@@ -133,11 +134,7 @@ inline uint64_t ShiftRoundingToEven(uint64_t value, int drop) {
 // bytes.
 __attribute__((always_inline)) inline size_t FormatValueQuick(const Real6& value, char* out, size_t width) {
   using namespace format_value_quick;
-  uint32_t fieldLow;
-  uint16_t fieldHigh;
-  memcpy(&fieldLow, &value.Bytes[1], 4);
-  memcpy(&fieldHigh, &value.Bytes[4], 2);
-  const uint64_t field = uint64_t(fieldLow) | (uint64_t(fieldHigh >> 8) << 32);
+  const uint64_t field = Real6Field(value);
   const int e = value.Bytes[0];
   if (e == 0) return 0;
   const uint64_t significand40 = (uint64_t(1) << 39) | (field & ((uint64_t(1) << 39) - 1));
