@@ -176,7 +176,8 @@ constexpr Extended ExtendedFromUint64(uint64_t value) {
 }
 inline Extended ExtendedFromDouble(double value) { return Extended::OfBits(soft_extended::FromDouble(value)); }
 inline uint64_t TruncToUint64(Extended value) { return soft_extended::TruncToUint64(value.Image()); }
-// Masked, and its flags cleared again, as the unit's conversion does it.
+// Masked, with no flag raised and the flags raised before kept, as the
+// program's conversion on the unit does it.
 inline int32_t TruncToInt32(Extended value) { return soft_extended::TruncToInt32(value.Image()).Value; }
 
 constexpr ExtendedBits BitsOf(Extended value) { return value.Image(); }
