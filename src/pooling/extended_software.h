@@ -2,7 +2,9 @@
 // integer arithmetic, doing bit for bit what the x87 unit does under the
 // run's control word (64-bit precision, rounding to nearest with ties to
 // even): the same results for every operand, denormals, infinities and NaNs
-// included, and the same six sticky flags.  Included through
+// included, and every other 80-bit encoding too (pseudo-denormals,
+// unnormals, pseudo-infinities and pseudo-NaNs, which no operation
+// produces), and the same six sticky flags.  Included through
 // pooling/extended.h only.
 //
 // Every operation raises its flags into the model of the unit's status word;
