@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <fstream>
 #include <set>
 #include <string>
@@ -19,6 +20,15 @@
 #include "test_support.h"
 
 namespace {
+
+// The file of a descriptor as the kernel names it.
+std::string FileOf(int fd) {
+  char link[PATH_MAX];
+  ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link);
+  return n > 0 ? std::string(link, size_t(n)) : std::string();
+}
+
+bool IsTemporary(int fd) { return FileOf(fd).find(".bimix-") != std::string::npos; }
 
 class OutputFileTest : public ScratchFolderTest {
  protected:
@@ -176,7 +186,7 @@ TEST_F(OutputFileDeathTest, ARenameThatFailsOrWouldSplitLinksRewritesTheFileInPl
     ASSERT_EQ(stat(Path("total.txt").c_str(), &before), 0);
     auto write = [&] {
       SetStopReporter(ReportToStandardError);
-      if (c.RenameFails) Sys.Rename = [](const char*, const char*) { return errno = EBUSY, -1; };
+      if (c.RenameFails) Sys.Renameat = [](int, const char*, int, const char*) { return errno = EBUSY, -1; };
       WriteTotals(50, Path("total.txt").c_str(), LargeTotals());
       _exit(0);
     };
@@ -196,7 +206,7 @@ TEST_F(OutputFileDeathTest, ARenameThatFailsOrWouldSplitLinksRewritesTheFileInPl
 }
 
 // A failure while the file is rewritten in place leaves the complete
-// temporary file beside it; one before (the file's opening refused) leaves
+// temporary file beside it; one before (the file's cutting refused) leaves
 // the earlier file and no temporary file.
 TEST_F(OutputFileDeathTest, AFailedRewriteInPlaceKeepsTheCompleteTemporaryFile) {
   std::ofstream(Path("reference.txt"), std::ios::binary) << "";
@@ -210,20 +220,12 @@ TEST_F(OutputFileDeathTest, AFailedRewriteInPlaceKeepsTheCompleteTemporaryFile) 
   const std::string earlier = "the earlier totals";
   std::ofstream(Path("total.txt"), std::ios::binary) << earlier;
   ASSERT_EQ(link(Path("total.txt").c_str(), Path("other.txt").c_str()), 0);
-  auto write = [&](bool openFails) {
+  auto write = [&](bool cutFails) {
     SetStopReporter(ReportToStandardError);
-    static bool failOpen;
-    failOpen = openFails;
-    Sys.Open = [](const char* path, int flags, mode_t mode) {
-      if (failOpen && (flags & O_TRUNC)) return errno = EACCES, -1;
-      return open(path, flags, mode);
-    };
+    if (cutFails) Sys.Ftruncate = [](int, off_t) { return errno = EACCES, -1; };
     // The writes of the temporary file succeed; the first to the file fails.
     Sys.Write = [](int fd, const void* data, size_t count) -> ssize_t {
-      char link[64];
-      std::string fdPath = "/proc/self/fd/" + std::to_string(fd);
-      ssize_t n = readlink(fdPath.c_str(), link, sizeof link);
-      if (n >= 9 && std::string(link, size_t(n)).find("/total.txt") != std::string::npos) return errno = ENOSPC, -1;
+      if (!IsTemporary(fd)) return errno = ENOSPC, -1;
       return ::write(fd, data, count);
     };
     WriteTotals(50, Path("total.txt").c_str(), LargeTotals());
