@@ -4,14 +4,18 @@
 // own calls leaves behind (the earlier file as it was, no temporary file).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/vfs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <climits>
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/posix/system_calls.h"
 #include "posix_support.h"
@@ -246,3 +250,174 @@ TEST_F(OutputFileDeathTest, AFailedRewriteInPlaceKeepsTheCompleteTemporaryFile) 
 }
 
 }  // namespace
+
+namespace {
+
+// What a descriptor of the run is, for the calls that the table sees.
+std::string KindOf(int fd) {
+  struct stat info;
+  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) return "folder";
+  return IsTemporary(fd) ? "temporary" : "file";
+}
+
+// The calls that flush, cut or rename, in the order the table sees them.
+std::vector<std::string> Calls;
+
+void RecordCalls() {
+  Calls.clear();
+  Sys.Fsync = [](int fd) {
+    Calls.push_back("fsync " + KindOf(fd));
+    return fsync(fd);
+  };
+  Sys.Ftruncate = [](int fd, off_t length) {
+    Calls.push_back("truncate " + KindOf(fd));
+    return ftruncate(fd, length);
+  };
+  Sys.Renameat = [](int from, const char* a, int to, const char* b) {
+    Calls.push_back("rename");
+    return renameat(from, a, to, b);
+  };
+  Sys.Openat = [](int folder, const char* name, int flags, mode_t mode) {
+    Calls.push_back("create temporary");
+    return openat(folder, name, flags, mode);
+  };
+}
+
+ino_t InodeOf(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+}  // namespace
+
+// The complete temporary file reaches the disk before it takes the file's
+// place and the folder after the rename; a file rewritten in place or written
+// directly is flushed after its last byte.
+TEST_F(OutputFileTest, EveryWayFlushesWhatItWroteInItsOrder) {
+  const struct {
+    const char* What;
+    bool Earlier;
+    bool Linked;
+    bool NoTemporary;
+    std::vector<std::string> Calls;
+  } cases[] = {
+      {"a new file", false, false, false, {"create temporary", "fsync temporary", "rename", "fsync folder"}},
+      {"an earlier file", true, false, false, {"create temporary", "fsync temporary", "rename", "fsync folder"}},
+      {"a rewrite in place",
+       true,
+       true,
+       false,
+       {"create temporary", "fsync temporary", "truncate file", "fsync file"}},
+      {"a direct write", true, false, true, {"create temporary", "truncate file", "fsync file"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    unlink(Path("total.txt").c_str());
+    unlink(Path("other.txt").c_str());
+    if (c.Earlier) std::ofstream(Path("total.txt")) << "the earlier totals";
+    if (c.Linked) {
+      ASSERT_EQ(link(Path("total.txt").c_str(), Path("other.txt").c_str()), 0);
+    }
+    RecordCalls();
+    if (c.NoTemporary)
+      Sys.Openat = [](int, const char*, int, mode_t) {
+        Calls.push_back("create temporary");
+        return errno = EACCES, -1;
+      };
+    WriteTotals(2, Path("total.txt").c_str(), WorkedExampleTotals());
+    Sys = RealSystemCalls;
+    EXPECT_EQ(Calls, c.Calls);
+    EXPECT_EQ(Contents(Path("total.txt")), WorkedExample);
+    EXPECT_EQ(Names(), c.Linked ? (std::set<std::string>{"other.txt", "total.txt"})
+                                : std::set<std::string>{"total.txt"});
+  }
+}
+
+// Each branch of the choice, forced through the table: which way the file
+// was written shows in its inode (kept by a rewrite in place and a direct
+// write, new after a rename) and in the names left.
+TEST_F(OutputFileDeathTest, EachWayOfWritingIsChosenAsTheSystemAnswers) {
+  const struct {
+    const char* What;
+    void (*Inject)();
+    int Exit;
+    bool Replaced;   // the totals are in place
+    bool SameInode;  // rewritten in place or written directly
+  } cases[] = {
+      {"the folder refuses a new file (EACCES)",
+       [] { Sys.Openat = [](int, const char*, int, mode_t) { return errno = EACCES, -1; }; }, 0, true, true},
+      {"the folder refuses a new file (EPERM)",
+       [] { Sys.Openat = [](int, const char*, int, mode_t) { return errno = EPERM, -1; }; }, 0, true, true},
+      {"the folder is on a read-only file system",
+       [] { Sys.Openat = [](int, const char*, int, mode_t) { return errno = EROFS, -1; }; }, 0, true, true},
+      {"no room for the temporary file",
+       [] { Sys.Openat = [](int, const char*, int, mode_t) { return errno = ENOSPC, -1; }; }, 101, false, true},
+      {"no quota for the temporary file",
+       [] { Sys.Openat = [](int, const char*, int, mode_t) { return errno = EDQUOT, -1; }; }, 101, false, true},
+      {"the temporary file cannot be made otherwise",
+       [] { Sys.Openat = [](int, const char*, int, mode_t) { return errno = EMFILE, -1; }; }, EMFILE, false, true},
+      {"the temporary file's flush fails",
+       [] {
+         Sys.Fsync = [](int fd) { return IsTemporary(fd) ? (errno = EIO, -1) : fsync(fd); };
+       },
+       EIO, false, true},
+      {"the folder cannot be flushed (EINVAL)", [] { Sys.Fsync = [](int fd) { return KindOf(fd) == "folder" ? (errno = EINVAL, -1) : fsync(fd); }; },
+       0, true, false},
+      {"the folder's flush fails after the rename",
+       [] { Sys.Fsync = [](int fd) { return KindOf(fd) == "folder" ? (errno = EIO, -1) : fsync(fd); }; }, EIO, true,
+       false},
+      {"the file has an extended attribute",
+       [] {
+         Sys.Flistxattr = [](int, char*, size_t) -> ssize_t { return 10; };
+       },
+       0, true, true},
+      {"the file system keeps no extended attributes",
+       [] {
+         Sys.Flistxattr = [](int, char*, size_t) -> ssize_t { return errno = ENOTSUP, -1; };
+       },
+       0, true, false},
+      {"the folder is append-only",
+       [] {
+         Sys.GetInodeFlags = [](int, int* flags) { return *flags = FS_APPEND_FL, 0; };
+         Sys.Openat = [](int, const char*, int, mode_t) { return errno = ENOTRECOVERABLE, -1; };
+       },
+       0, true, true},
+      {"the folder's flags cannot be read",
+       [] { Sys.GetInodeFlags = [](int, int*) { return errno = ENOTTY, -1; }; }, 0, true, false},
+      {"the folder is of the descriptor file system",
+       [] {
+         Sys.Fstatfs = [](int fd, struct statfs* info) {
+           int done = fstatfs(fd, info);
+           info->f_type = 0x9fa0;
+           return done;
+         };
+         Sys.Openat = [](int, const char*, int, mode_t) { return errno = ENOTRECOVERABLE, -1; };
+       },
+       0, true, true},
+      {"the mode cannot be given", [] { Sys.Fchmod = [](int, mode_t) { return errno = EPERM, -1; }; }, 0, true, true},
+      {"the file's entry cannot be found again",
+       [] {
+         Sys.Fstatat = [](int folder, const char* name, struct stat* info, int flags) {
+           if (strcmp(name, "total.txt") == 0) return errno = EIO, -1;
+           return fstatat(folder, name, info, flags);
+         };
+       },
+       0, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::string earlier = "the earlier totals, which must survive\r\n";
+    std::ofstream(Path("total.txt"), std::ios::binary) << earlier;
+    const ino_t before = InodeOf(Path("total.txt"));
+    auto write = [&] {
+      SetStopReporter(ReportToStandardError);
+      c.Inject();
+      WriteTotals(2, Path("total.txt").c_str(), WorkedExampleTotals());
+      _exit(0);
+    };
+    EXPECT_EXIT(write(), ::testing::ExitedWithCode(c.Exit), c.Exit == 0 ? "" : ReportPattern(c.Exit));
+    EXPECT_EQ(Contents(Path("total.txt")), c.Replaced ? WorkedExample : earlier);
+    EXPECT_EQ(InodeOf(Path("total.txt")) == before, c.SameInode);
+    EXPECT_EQ(Names(), std::set<std::string>{"total.txt"});
+  }
+}
