@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/vfs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <climits>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -420,4 +423,152 @@ TEST_F(OutputFileDeathTest, EachWayOfWritingIsChosenAsTheSystemAnswers) {
     EXPECT_EQ(InodeOf(Path("total.txt")) == before, c.SameInode);
     EXPECT_EQ(Names(), std::set<std::string>{"total.txt"});
   }
+}
+
+namespace {
+
+int OpenDescriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+}  // namespace
+
+// A failed read or write while the file is rewritten in place closes every
+// descriptor of the output, as every other outcome does.
+TEST_F(OutputFileTest, EveryOutcomeOfTheCommitClosesItsDescriptors) {
+  const struct {
+    const char* What;
+    void (*Inject)();
+    int Outcome;
+  } cases[] = {
+      {"the copy's write finds the disk full",
+       [] {
+         Sys.Write = [](int fd, const void* data, size_t count) -> ssize_t {
+           return IsTemporary(fd) ? ::write(fd, data, count) : (errno = ENOSPC, -1);
+         };
+       },
+       101},
+      {"the copy's read fails", [] { Sys.Read = [](int, void*, size_t) -> ssize_t { return errno = EIO, -1; }; }, EIO},
+      {"the file's flush fails",
+       [] { Sys.Fsync = [](int fd) { return KindOf(fd) == "file" ? (errno = EIO, -1) : fsync(fd); }; }, EIO},
+      {"success", [] {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    unlink(Path("other.txt").c_str());
+    std::ofstream(Path("total.txt")) << "the earlier totals";
+    ASSERT_EQ(link(Path("total.txt").c_str(), Path("other.txt").c_str()), 0);
+    const int before = OpenDescriptors();
+    OpenedOutput output{};
+    ASSERT_EQ(Files.CreateOutput(Path("total.txt").c_str(), output), 0);
+    size_t put = 0;
+    ASSERT_EQ(Files.Write(output.File, "new totals\r\n", 12, put), 0);
+    c.Inject();
+    EXPECT_EQ(Files.CommitOutput(output), c.Outcome);
+    Sys = RealSystemCalls;
+    EXPECT_EQ(OpenDescriptors(), before);
+    for (const std::string& name : Names())
+      if (name.rfind(".total.txt.bimix-", 0) == 0) unlink(Path(name).c_str());
+  }
+}
+
+// An ACL beyond the mode bits or any extended attribute is kept, as a plain
+// create and write of the file keeps it: the file is rewritten in place.
+TEST_F(OutputFileTest, AFileWithAnAclOrExtendedAttributesKeepsThem) {
+  std::ofstream(Path("total.txt")) << "the earlier totals";
+  ASSERT_EQ(chmod(Path("total.txt").c_str(), 0644), 0);
+  if (setxattr(Path("total.txt").c_str(), "user.note", "kept", 4, 0) != 0)
+    GTEST_SKIP() << "the file system keeps no extended attributes: " << strerror(errno);
+  // user::rw- user:65534:rw- group::r-- mask::rw- other::r--
+  struct Entry {
+    uint16_t Tag, Permissions;
+    uint32_t Id;
+  };
+  struct {
+    uint32_t Version = 2;
+    Entry Entries[5] = {{0x01, 6, ~0u}, {0x02, 6, 65534}, {0x04, 4, ~0u}, {0x10, 6, ~0u}, {0x20, 4, ~0u}};
+  } acl;
+  ASSERT_EQ(setxattr(Path("total.txt").c_str(), "system.posix_acl_access", &acl, sizeof acl, 0), 0)
+      << strerror(errno);
+  struct stat before;
+  ASSERT_EQ(stat(Path("total.txt").c_str(), &before), 0);
+  WriteTotals(2, Path("total.txt").c_str(), WorkedExampleTotals());
+  EXPECT_EQ(Contents(Path("total.txt")), WorkedExample);
+  struct stat after;
+  ASSERT_EQ(stat(Path("total.txt").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+  char note[16];
+  EXPECT_EQ(getxattr(Path("total.txt").c_str(), "user.note", note, sizeof note), 4);
+  EXPECT_EQ(std::string(note, 4), "kept");
+  char kept[sizeof acl + 16];
+  ASSERT_EQ(getxattr(Path("total.txt").c_str(), "system.posix_acl_access", kept, sizeof kept), ssize_t(sizeof acl));
+  EXPECT_EQ(memcmp(kept, &acl, sizeof acl), 0);
+  EXPECT_EQ(Names(), std::set<std::string>{"total.txt"});
+}
+
+// The set-user-ID and set-group-ID bits end as a plain create's write by
+// this process leaves them: kept for root, cleared for an ordinary user.
+TEST_F(OutputFileDeathTest, SetIdBitsEndAsAPlainWriteLeavesThem) {
+  if (geteuid() != 0) GTEST_SKIP() << "an ordinary user's run is made by root only";
+  ASSERT_EQ(chmod(Folder.c_str(), 0777), 0);
+  const struct {
+    const char* What;
+    bool Ordinary;
+    mode_t Mode, After;
+  } cases[] = {
+      {"root's 4755", false, 04755, 04755},
+      {"root's 2755", false, 02755, 02755},
+      {"an ordinary user's own 4755", true, 04755, 0755},
+      {"an ordinary user's own 6775", true, 06775, 0775},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    unlink(Path("total.txt").c_str());
+    std::ofstream(Path("total.txt")) << "the earlier totals";
+    if (c.Ordinary) {
+      ASSERT_EQ(chown(Path("total.txt").c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(chmod(Path("total.txt").c_str(), c.Mode), 0);
+    const ino_t before = InodeOf(Path("total.txt"));
+    auto write = [&] {
+      SetStopReporter(ReportToStandardError);
+      if (c.Ordinary && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
+      WriteTotals(2, Path("total.txt").c_str(), WorkedExampleTotals());
+      _exit(0);
+    };
+    EXPECT_EXIT(write(), ::testing::ExitedWithCode(0), "");
+    struct stat after;
+    ASSERT_EQ(stat(Path("total.txt").c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, c.After);
+    EXPECT_EQ(after.st_ino, before);
+    EXPECT_EQ(Contents(Path("total.txt")), WorkedExample);
+    EXPECT_EQ(Names(), std::set<std::string>{"total.txt"});
+  }
+}
+
+// A folder whose entries cannot be removed (append-only) never takes a
+// temporary file: the file is written directly.
+TEST_F(OutputFileTest, AnAppendOnlyFolderGetsNoTemporaryFile) {
+  ASSERT_EQ(mkdir(Path("log").c_str(), 0755), 0);
+  std::ofstream(Path("log/total.txt")) << "the earlier totals";
+  const ino_t before = InodeOf(Path("log/total.txt"));
+  int folder = open(Path("log").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folder, 0);
+  int flags = 0;
+  if (ioctl(folder, FS_IOC_GETFLAGS, &flags) != 0 || (flags |= FS_APPEND_FL, ioctl(folder, FS_IOC_SETFLAGS, &flags)) != 0) {
+    close(folder);
+    GTEST_SKIP() << "no append-only folder here (root and a file system with inode flags): " << strerror(errno);
+  }
+  WriteTotals(2, Path("log/total.txt").c_str(), WorkedExampleTotals());
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(Path("log"))) names.insert(entry.path().filename());
+  flags &= ~FS_APPEND_FL;
+  EXPECT_EQ(ioctl(folder, FS_IOC_SETFLAGS, &flags), 0);
+  close(folder);
+  EXPECT_EQ(names, std::set<std::string>{"total.txt"});
+  EXPECT_EQ(Contents(Path("log/total.txt")), WorkedExample);
+  EXPECT_EQ(InodeOf(Path("log/total.txt")), before);
 }
