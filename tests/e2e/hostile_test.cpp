@@ -694,8 +694,11 @@ TEST(HostileOutput, ATemporaryFileSwappedForALinkIsNeverReadByName) {
     SCOPED_TRACE("run " + std::to_string(run + 1));
     std::unique_ptr<TemporarySwapper> swapper;
     RunPlan plan;
-    plan.Args = {"2", "a.txt", "b.txt", "out.txt"};
-    plan.Files = {RegularFile("a.txt", First()), RegularFile("b.txt", Second()), RegularFile("out.txt", OldOutput),
+    // Fifty variables: the temporary file is written for long enough for
+    // the watcher to swap its name.
+    plan.Args = {"50", "a.txt", "b.txt", "out.txt"};
+    plan.Files = {RegularFile("a.txt", Fixture("wide_first.txt")), RegularFile("b.txt", Fixture("wide_second.txt")),
+                  RegularFile("out.txt", OldOutput),
                   RegularFile("secret.txt", "root's own secret\n", 0600)};
     plan.Steps = {Expect("(Y/N) "), Act([&swapper](const std::string& runDir) {
                     ASSERT_EQ(link((runDir + "/out.txt").c_str(), (runDir + "/other.txt").c_str()), 0);
@@ -707,8 +710,9 @@ TEST(HostileOutput, ATemporaryFileSwappedForALinkIsNeverReadByName) {
     swaps += swapper->Swapped ? 1 : 0;
     swapper.reset();
     EXPECT_EQ(result.ExitCode, 0) << Describe(result);
-    EXPECT_EQ(result.Files["out.txt"], Total()) << Describe(result);
-    EXPECT_EQ(result.Files["other.txt"], Total()) << Describe(result);
+    for (const char* name : {"out.txt", "other.txt"})
+      EXPECT_TRUE(result.Files[name] == Fixture("wide_total.txt")) << name << " begins "
+                                                                     << result.Files[name].substr(0, 40);
     EXPECT_EQ(result.Files["secret.txt"], "root's own secret\n") << Describe(result);
   }
   EXPECT_GT(swaps, 0) << "the watcher never saw a temporary file";
