@@ -262,7 +262,7 @@ Way FindFolder(const char* name) {
   if (Output.Folder >= 0 && Sys.Fstatfs(Output.Folder, &system) == 0 && long(system.f_type) == ProcFileSystem)
     return Way::Directly;
   struct stat found = {};
-  if (EntryIsOpenedFile(found)) {
+  if (Output.EntryKnown || EntryIsOpenedFile(found)) {
     Output.EntryKnown = true;
     return Way::Replaced;
   }
