@@ -23,6 +23,7 @@
 #include <fstream>
 #include <random>
 #include <thread>
+#include <tuple>
 
 #include "e2e/e2e_support.h"
 
@@ -154,6 +155,27 @@ TEST(SignalsWhileWriting, BeforeTheRenameTheEarlierFileStaysAndNoTemporaryFile) 
                       {"out.txt", c.Replaced ? Fixture("pair_total.txt") : OldOutput}};
     CheckRun(result, expected);
     EXPECT_EQ(result.Modes["out.txt"], 0640u);
+  }
+}
+
+// For a name that named nothing, a signal before the rename leaves no file:
+// neither the temporary file nor the empty file that the first open made.
+TEST(SignalsWhileWriting, BeforeTheRenameANewNameLeavesNoFile) {
+  for (const auto& [what, calls, signal] :
+       {std::tuple{"SIGTERM as the temporary file's open returns", OpenCalls, SIGTERM},
+        std::tuple{"SIGHUP after the first write of the temporary file", WriteCalls, SIGHUP}}) {
+    SCOPED_TRACE(what);
+    RunPlan plan;
+    plan.Args = {"2", "a.txt", "b.txt"};
+    plan.Files = {RegularFile("a.txt", Fixture("pair_first.txt")), RegularFile("b.txt", Fixture("pair_second.txt"))};
+    plan.Steps = {Expect(OutputPrompt), TrapCall("new.txt\r", calls, ".new.txt.bimix-", true, signal)};
+    RunResult result = RunBimixD(plan);
+    if (result.Failure.rfind(NoTracing, 0) == 0) GTEST_SKIP() << result.Failure;
+    Expected expected;
+    expected.Console = OutputPrompt + "new.txt\n";
+    expected.Signal = signal;
+    expected.Files = {{"a.txt", Fixture("pair_first.txt")}, {"b.txt", Fixture("pair_second.txt")}};
+    CheckRun(result, expected);
   }
 }
 

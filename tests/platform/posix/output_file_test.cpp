@@ -134,6 +134,45 @@ TEST_F(OutputFileDeathTest, EveryFailureLeavesTheEarlierFileAsItWas) {
   }
 }
 
+// A name that named nothing: the file that the first open made is taken
+// away again, and nothing is left.
+TEST_F(OutputFileDeathTest, EveryFailureForANewNameLeavesNoFile) {
+  for (const Failure& failure : Failures) {
+    auto write = [&] {
+      SetStopReporter(ReportToStandardError);
+      failure.Inject();
+      WriteTotals(50, Path("new.txt").c_str(), LargeTotals());
+      _exit(0);
+    };
+    EXPECT_EXIT(write(), ::testing::ExitedWithCode(failure.Number), ReportPattern(failure.Number)) << failure.What;
+    EXPECT_TRUE(Names().empty()) << failure.What;
+  }
+}
+
+// The names of standard output stand for the open stream, also where it is a
+// plain file: it is written through, never replaced.
+TEST_F(OutputFileDeathTest, TheNamesOfStandardOutputWriteThroughTheStream) {
+  for (const char* name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+    std::ofstream(Path("stdout.txt")) << "what was there before";
+    const ino_t before = [&] {
+      struct stat info;
+      return stat(Path("stdout.txt").c_str(), &info) == 0 ? info.st_ino : 0;
+    }();
+    auto write = [&] {
+      int fd = open(Path("stdout.txt").c_str(), O_WRONLY);
+      if (fd < 0 || dup2(fd, 1) != 1) _exit(90);
+      WriteTotals(2, name, WorkedExampleTotals());
+      _exit(0);
+    };
+    EXPECT_EXIT(write(), ::testing::ExitedWithCode(0), "") << name;
+    struct stat after;
+    ASSERT_EQ(stat(Path("stdout.txt").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before) << name;
+    EXPECT_EQ(Contents(Path("stdout.txt")), WorkedExample) << name;
+    EXPECT_EQ(Names(), std::set<std::string>{"stdout.txt"}) << name;
+  }
+}
+
 TEST_F(OutputFileDeathTest, AReadOnlyFileIsRefusedAsAPlainCreateWouldRefuseIt) {
   ASSERT_EQ(chmod(Folder.c_str(), 0777), 0);
   std::ofstream(Path("total.txt")) << "protected";
