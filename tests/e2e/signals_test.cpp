@@ -248,6 +248,10 @@ TEST(SignalsWhileWriting, DuringARewriteInPlaceTheCompleteTemporaryFileStays) {
 // in place: every run leaves the earlier content, the new content, or the
 // complete temporary file beside the file, never less.
 TEST(SignalsWhileWriting, ASignalAtAnyInstantOfARewriteInPlaceLosesNothing) {
+  // An emulator's own signal handling would set the instants, not the program's.
+  if (ProgramIsEmulated()) GTEST_SKIP() << "signals at random instants are sent to a program run natively only";
+  const char* other = getenv("BIMIX_E2E_PROGRAM");
+  const std::string program = other != nullptr && *other != '\0' ? other : BIMIXD_PATH;
   const std::string folder = std::filesystem::temp_directory_path() / ("bimix-signals-" + std::to_string(getpid()));
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
@@ -273,7 +277,7 @@ TEST(SignalsWhileWriting, ASignalAtAnyInstantOfARewriteInPlaceLosesNothing) {
       int null = open("/dev/null", O_RDWR);
       for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
       if (chdir(folder.c_str()) != 0) _exit(98);
-      execl(BIMIXD_PATH, "BimixD", "50", "a.txt", "b.txt", "out.txt", "y", (char*)nullptr);
+      execl(program.c_str(), "BimixD", "50", "a.txt", "b.txt", "out.txt", "y", (char*)nullptr);
       _exit(99);
     }
     if (delay >= 0) {
