@@ -611,3 +611,63 @@ TEST_F(OutputFileTest, AnAppendOnlyFolderGetsNoTemporaryFile) {
   EXPECT_EQ(Contents(Path("log/total.txt")), WorkedExample);
   EXPECT_EQ(InodeOf(Path("log/total.txt")), before);
 }
+
+// A name almost as long as a path may be (4,090 bytes) is replaced by a rename: the
+// temporary file is named relative to its folder, so its longer path never
+// matters.
+TEST_F(OutputFileDeathTest, ANameAsLongAsAPathMayBeIsReplacedByARename) {
+  const int top = open(Folder.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(top, 0);
+  std::string name;
+  for (int level = 0; level < 20; ++level) {
+    name += std::string(200, char('a' + level));
+    ASSERT_EQ(mkdirat(top, name.c_str(), 0755), 0) << strerror(errno);
+    name += "/";
+  }
+  name += std::string(70, 'z');
+  ASSERT_EQ(name.size(), 4090u);
+  ino_t before = 0, after = 0;
+  auto inode = [&](ino_t& out) {
+    struct stat info;
+    out = fstatat(top, name.c_str(), &info, 0) == 0 ? info.st_ino : 0;
+  };
+  auto write = [&](bool earlier) {
+    SetStopReporter(ReportToStandardError);
+    if (chdir(Folder.c_str()) != 0) _exit(90);
+    if (earlier) {
+      int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || ::write(fd, "earlier", 7) != 7 || close(fd) != 0) _exit(91);
+      _exit(0);
+    }
+    WriteTotals(2, name.c_str(), WorkedExampleTotals());
+    _exit(0);
+  };
+  EXPECT_EXIT(write(true), ::testing::ExitedWithCode(0), "");
+  inode(before);
+  ASSERT_NE(before, 0u);
+  EXPECT_EXIT(write(false), ::testing::ExitedWithCode(0), "");
+  inode(after);
+  EXPECT_NE(after, 0u);
+  EXPECT_NE(after, before);
+  int fd = openat(top, name.c_str(), O_RDONLY);
+  char bytes[256];
+  ssize_t n = fd >= 0 ? read(fd, bytes, sizeof bytes) : -1;
+  EXPECT_EQ(std::string(bytes, n > 0 ? size_t(n) : 0), WorkedExample);
+  if (fd >= 0) close(fd);
+  // Only the deepest folder's entries are checked: the totals and no temporary file.
+  int deepest = openat(top, name.substr(0, name.rfind('/')).c_str(), O_RDONLY | O_DIRECTORY);
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd/" + std::to_string(deepest)))
+    names.insert(entry.path().filename());
+  EXPECT_EQ(names, std::set<std::string>{std::string(70, 'z')});
+  close(deepest);
+  close(top);
+  // The tree is deeper than an absolute path may reach: it is taken away from
+  // inside the scratch folder.
+  auto removeTree = [&] {
+    if (chdir(Folder.c_str()) != 0) _exit(90);
+    std::filesystem::remove_all(std::string(200, 'a'));
+    _exit(0);
+  };
+  EXPECT_EXIT(removeTree(), ::testing::ExitedWithCode(0), "");
+}
