@@ -71,6 +71,29 @@ TEST_F(OutputFileTest, ReplacesTheFileALinkPointsToAndKeepsTheLink) {
   EXPECT_EQ(Contents(Path("kept/new.txt")), WorkedExample);
 }
 
+// Where the folder of the file a link leads to cannot be found from the
+// descriptor, that file is rewritten in place through it, from a temporary
+// file beside the link.
+TEST_F(OutputFileTest, ALinkWhoseFileCannotBeFoundAgainIsRewrittenInPlace) {
+  ASSERT_EQ(mkdir(Path("kept").c_str(), 0755), 0);
+  std::ofstream(Path("kept/total.txt")) << "the earlier totals";
+  ASSERT_EQ(symlink("kept/total.txt", Path("link.txt").c_str()), 0);
+  const ino_t before = [&] {
+    struct stat info;
+    return stat(Path("kept/total.txt").c_str(), &info) == 0 ? info.st_ino : 0;
+  }();
+  Sys.Readlink = [](const char*, char*, size_t) -> ssize_t { return errno = ENOENT, -1; };
+  WriteTotals(2, Path("link.txt").c_str(), WorkedExampleTotals());
+  Sys = RealSystemCalls;
+  struct stat after;
+  ASSERT_EQ(stat(Path("kept/total.txt").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before);
+  EXPECT_EQ(Contents(Path("kept/total.txt")), WorkedExample);
+  ASSERT_EQ(lstat(Path("link.txt").c_str(), &after), 0);
+  EXPECT_TRUE(S_ISLNK(after.st_mode));
+  EXPECT_EQ(Names(), (std::set<std::string>{"kept", "link.txt"}));
+}
+
 TEST_F(OutputFileTest, WritesDevicesDirectly) {
   WriteTotals(2, "/dev/null", WorkedExampleTotals());
   EXPECT_TRUE(Names().empty());
