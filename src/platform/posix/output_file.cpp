@@ -468,18 +468,21 @@ int OpenAsCreated(const char* name) {
     HoldEndingSignals(previous);
     int fd = Sys.Open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     int error = errno;
+    bool known = false;
     if (fd >= 0) {
       Output.Fd = fd;
       Output.Created = true;
+      known = Sys.Fstat(fd, &Output.Opened) == 0;
+      if (!known) error = errno;
       struct stat found;
-      if (Sys.Fstat(fd, &Output.Opened) == 0 && SplitPath(name)) {
+      if (known && SplitPath(name)) {
         OpenFolder();
         Output.EntryKnown = EntryIsOpenedFile(found);
         if (Output.EntryKnown) CreatedPending = 1;
       }
     }
     ReleaseEndingSignals(previous);
-    if (fd >= 0) return 0;
+    if (fd >= 0) return known ? 0 : error;
     if (error == EINTR) {
       if (BreakRaised()) return FileInterrupted;
       continue;
