@@ -8,12 +8,17 @@
  *   (open without blocking, fstat, close); for an existing output the
  *   program's own path and the overwrite question on standard error; both
  *   inputs opened and read in 4096-byte blocks, the two in turn, until each
- *   gives a short block; both closed; the output's link and file tests, the
- *   write test of an existing one (for a new one the umask, read and put
- *   back), a temporary file beside it (created exclusively with the ending
- *   signals held), the totals' bytes handed over in 4096-byte blocks, the
- *   file's test, its final mode and the test again, the close and the rename
- *   over the output; the finish line.
+ *   gives a short block; both closed; the output opened as a plain create
+ *   opens it (exclusively first, with the ending signals held, then without),
+ *   its test, its folder opened and tested (file system, entry, inode
+ *   flags), a temporary file made in that folder (exclusively, with the
+ *   ending signals held) and tested, the totals' bytes handed over in
+ *   4096-byte blocks, the temporary file flushed, kept by a second
+ *   descriptor and closed, the tests of the file (its links, extended
+ *   attributes) and of the temporary file, its final mode and the test
+ *   again, the entry's test, the rename relative to the folder (the ending
+ *   signals held), the closes, the folder flushed and closed; the finish
+ *   line.
  *
  * usage: bench_io OUTPUT-BYTES INPUT1 INPUT2 OUTPUT [ANSWER]
  * OUTPUT-BYTES is the length of the totals that BimixD writes for the inputs
@@ -27,7 +32,11 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 enum { BlockSize = 4096 };
@@ -117,31 +126,47 @@ int main(int argc, char** argv) {
   close(first);
   close(second);
 
-  struct stat info;
-  lstat(output, &info);
-  const int old = stat(output, &info) == 0;
-  mode_t mode = info.st_mode & 07777;
-  if (old && faccessat(AT_FDCWD, output, W_OK, AT_EACCESS) != 0) return 1;
-  if (!old) {
-    mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  char temporary[4200];
-  snprintf(temporary, sizeof temporary, ".%s.bimix-%d-0", output, (int)getpid());
   sigset_t held, previous;
   sigfillset(&held);
   sigprocmask(SIG_BLOCK, &held, &previous);
-  int fd = open(temporary, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  int fd = open(output, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   sigprocmask(SIG_SETMASK, &previous, NULL);
-  if (fd < 0) return 1;
+  if (fd < 0) fd = open(output, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  struct stat info, entry;
+  struct statfs system;
+  if (fd < 0 || fstat(fd, &info) != 0) return 1;
+  int folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0 || fstatfs(folder, &system) != 0 || fstatat(folder, output, &entry, AT_SYMLINK_NOFOLLOW) != 0)
+    return 1;
+  int flags = 0;
+  ioctl(folder, FS_IOC_GETFLAGS, &flags);
+  fstatfs(folder, &system);
+  char temporary[300];
+  snprintf(temporary, sizeof temporary, ".%s.bimix-%d-0", output, (int)getpid());
+  sigprocmask(SIG_BLOCK, &held, &previous);
+  int temp = openat(folder, temporary, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  sigprocmask(SIG_SETMASK, &previous, NULL);
+  struct stat now;
+  if (temp < 0 || fstat(temp, &now) != 0) return 1;
   for (long left = outputBytes; left > 0; left -= BlockSize) {
     size_t count = left < BlockSize ? (size_t)left : BlockSize;
-    if (write(fd, Text, count) != (ssize_t)count) return 1;
+    if (write(temp, Text, count) != (ssize_t)count) return 1;
   }
-  struct stat now;
-  if (fstat(fd, &now) != 0 || fchmod(fd, mode) != 0 || fstat(fd, &now) != 0) return 1;
-  if (close(fd) != 0 || rename(temporary, output) != 0) return 1;
+  if (fsync(temp) != 0) return 1;
+  int copy = fcntl(temp, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0 || close(temp) != 0) return 1;
+  if (fstat(fd, &info) != 0) return 1;
+  flistxattr(fd, NULL, 0);
+  if (fstat(copy, &now) != 0 ||
+      fchmod(copy, info.st_mode & 07777) != 0 || fstat(copy, &now) != 0)
+    return 1;
+  if (fstatat(folder, output, &entry, AT_SYMLINK_NOFOLLOW) != 0) return 1;
+  sigprocmask(SIG_BLOCK, &held, &previous);
+  int renamed = renameat(folder, temporary, folder, output);
+  sigprocmask(SIG_SETMASK, &previous, NULL);
+  if (renamed != 0 || close(copy) != 0 || close(fd) != 0) return 1;
+  if (fsync(folder) != 0 && errno != EINVAL) return 1;
+  close(folder);
   Say("\n");
   Say("BimixD finished.\n");
   _exit(0);

@@ -7,16 +7,22 @@
 // input and the full device as the output are in messages_test.cpp and
 // totals_test.cpp.)
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
+#include <thread>
 
 #include "e2e/e2e_support.h"
 
@@ -302,6 +308,10 @@ TEST(HostileNames, AreUsedAndShownWhole) {
   const std::string longPath = std::string(99, 'd') + "/" + std::string(99, 'e') + "/" + std::string(98, 'f') + ".t";
   ASSERT_EQ(longPath.size(), 300u);
   const std::string longName(300, 'n');  // longer than one name may be (255 bytes)
+  const std::string longest(255, 'n');
+  std::string deepPath;
+  for (int level = 0; level < 19; ++level) deepPath += std::string(200, char('a' + level)) + "/";
+  deepPath += std::string(180, 'z');
   RunCases({
       {.What = "blanks inside, before and after",
        .Args = {"2", " my first .txt ", "b.txt", "the total.txt"},
@@ -346,6 +356,17 @@ TEST(HostileNames, AreUsedAndShownWhole) {
        .Laid = {RegularFile("a.txt", First())},
        .After = {{"a.txt", First()}},
        .Console = BlockC(longName)},
+      // The temporary file's name is cut to fit the file system's limit.
+      {.What = "a name of 255 bytes, the longest, as the output, replaced",
+       .Args = {"2", "a.txt", "b.txt", longest, "y"},
+       .Laid = {RegularFile("a.txt", First()), RegularFile("b.txt", Second()), RegularFile(longest, OldOutput)},
+       .After = {{"a.txt", First()}, {"b.txt", Second()}, {longest, Total()}},
+       .Console = BlockD(longest) + Accepted()},
+      {.What = "a path of 4,000 bytes as the output, replaced",
+       .Args = {"2", "a.txt", "b.txt", deepPath, "y"},
+       .Laid = {RegularFile("a.txt", First()), RegularFile("b.txt", Second()), RegularFile(deepPath, OldOutput)},
+       .After = {{"a.txt", First()}, {"b.txt", Second()}, {deepPath, Total()}},
+       .Console = BlockD(deepPath) + Accepted()},
       {.What = "a single name of 300 characters as the output",
        .Args = {"2", "a.txt", "b.txt", longName},
        .Laid = {RegularFile("a.txt", First()), RegularFile("b.txt", Second())},
@@ -420,6 +441,19 @@ TEST(HostileOutput, FolderOrFileThatRefusesWritingStopsWith13OrIsWrittenInPlace)
        .Laid = WithPair({RegularFile("out.txt", OldOutput, 0200)}),
        .After = AfterPair({{"out.txt", Total()}}),
        .Console = Finished,
+       .Unprivileged = true,
+       .Modes = {{"out.txt", 0200u}}},
+      // Its second link is made once the name is asked for; the copy into it
+      // comes from the temporary file's own descriptor.
+      {.What = "a write-only file with a second hard link is rewritten in place by its owner",
+       .Args = {"2", "a.txt", "b.txt"},
+       .Laid = WithPair({RegularFile("out.txt", OldOutput, 0200)}),
+       .After = AfterPair({{"out.txt", Total()}, {"other.txt", Total()}}),
+       .Console = OutputPrompt + "out.txt\n" + Finished,
+       .Steps = {Expect(OutputPrompt), Act([](const std::string& runDir) {
+                   ASSERT_EQ(link((runDir + "/out.txt").c_str(), (runDir + "/other.txt").c_str()), 0);
+                 }),
+                 Type("out.txt\r")},
        .Unprivileged = true,
        .Modes = {{"out.txt", 0200u}}},
   });
@@ -583,6 +617,175 @@ TEST(HostileStreams, ClosedStandardStreamsNeitherHangNorCrash) {
        .Report = EBADF,
        .CloseStdin = true},
   });
+}
+
+}  // namespace
+
+namespace {
+
+// A file system that has no inode left for the temporary file: the run stops
+// as a full disk does, and the earlier file stays exactly as it was.
+TEST(HostileOutput, NoRoomForTheTemporaryFileStopsWith101AndKeepsTheFile) {
+  RunPlan plan;
+  plan.Args = {"2", "a.txt", "b.txt", "small/out.txt", "y"};
+  plan.SmallFolder = "small";
+  plan.SmallFolderBytes = 65536;
+  plan.SmallFolderInodes = 2;  // its folder and out.txt
+  plan.Files = {RegularFile("a.txt", First()), RegularFile("b.txt", Second()),
+                RegularFile("small/out.txt", OldOutput, 0640)};
+  RunResult result = RunBimixD(plan);
+  if (result.Failure.rfind(NoSmallFileSystem, 0) == 0) GTEST_SKIP() << result.Failure;
+  Expected expected;
+  expected.Exit = 101;
+  expected.Report = 101;
+  expected.Console = BlockD("small/out.txt") + "\n";
+  expected.Files = {{"a.txt", First()}, {"b.txt", Second()}, {"small/out.txt", OldOutput}};
+  CheckRun(result, expected);
+  EXPECT_EQ(result.Modes["small/out.txt"], 0640u);
+}
+
+// Swaps the first temporary file that appears in a folder for a symbolic
+// link to secret.txt, as the folder's owner could during a root run.
+class TemporarySwapper {
+ public:
+  explicit TemporarySwapper(const std::string& folder) : Folder(folder), Watch(inotify_init1(IN_CLOEXEC)) {
+    if (Watch >= 0) inotify_add_watch(Watch, folder.c_str(), IN_CREATE);
+    Thread = std::thread([this] { Run(); });
+  }
+  ~TemporarySwapper() {
+    Stop = true;
+    Thread.join();
+    if (Watch >= 0) close(Watch);
+  }
+  std::atomic<bool> Swapped{false};
+
+ private:
+  void Run() {
+    alignas(struct inotify_event) char events[4096];
+    while (!Stop && !Swapped && Watch >= 0) {
+      struct pollfd ready = {Watch, POLLIN, 0};
+      if (poll(&ready, 1, 20) <= 0) continue;
+      ssize_t n = read(Watch, events, sizeof events);
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const struct inotify_event*>(events + at);
+        std::string name = event->len > 0 ? event->name : "";
+        if (name.rfind(".out.txt.bimix-", 0) == 0) {
+          const std::string swap = Folder + "/.swap";
+          if (symlink("secret.txt", swap.c_str()) == 0 && rename(swap.c_str(), (Folder + "/" + name).c_str()) == 0)
+            Swapped = true;
+        }
+        at += ssize_t(sizeof(struct inotify_event) + event->len);
+      }
+    }
+  }
+  std::string Folder;
+  int Watch;
+  std::atomic<bool> Stop{false};
+  std::thread Thread;
+};
+
+// The rewrite in place copies from the temporary file's own descriptor: a
+// name swapped for a link to another file while the run writes is never
+// followed, so no other file's content reaches the output.
+TEST(HostileOutput, ATemporaryFileSwappedForALinkIsNeverReadByName) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  int swaps = 0;
+  for (int run = 0; run < 10 && std::chrono::steady_clock::now() < deadline; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run + 1));
+    std::unique_ptr<TemporarySwapper> swapper;
+    RunPlan plan;
+    // Fifty variables: the temporary file is written for long enough for
+    // the watcher to swap its name.
+    plan.Args = {"50", "a.txt", "b.txt", "out.txt"};
+    plan.Files = {RegularFile("a.txt", Fixture("wide_first.txt")), RegularFile("b.txt", Fixture("wide_second.txt")),
+                  RegularFile("out.txt", OldOutput),
+                  RegularFile("secret.txt", "root's own secret\n", 0600)};
+    plan.Steps = {Expect("(Y/N) "), Act([&swapper](const std::string& runDir) {
+                    ASSERT_EQ(link((runDir + "/out.txt").c_str(), (runDir + "/other.txt").c_str()), 0);
+                    swapper = std::make_unique<TemporarySwapper>(runDir);
+                  }),
+                  Type("y")};
+    RunResult result = RunBimixD(plan);
+    ASSERT_TRUE(swapper != nullptr) << Describe(result);
+    swaps += swapper->Swapped ? 1 : 0;
+    swapper.reset();
+    EXPECT_EQ(result.ExitCode, 0) << Describe(result);
+    for (const char* name : {"out.txt", "other.txt"})
+      EXPECT_TRUE(result.Files[name] == Fixture("wide_total.txt")) << name << " begins "
+                                                                     << result.Files[name].substr(0, 40);
+    EXPECT_EQ(result.Files["secret.txt"], "root's own secret\n") << Describe(result);
+  }
+  EXPECT_GT(swaps, 0) << "the watcher never saw a temporary file";
+}
+
+// Sets a kernel setting for the life of the object and puts it back.
+class KernelSetting {
+ public:
+  KernelSetting(const char* path, const char* value) : Path(path) {
+    std::ifstream in(Path);
+    Ok = bool(std::getline(in, Earlier));
+    if (Ok) {
+      std::ofstream out(Path);
+      Ok = bool(out << value << "\n" << std::flush);
+    }
+  }
+  ~KernelSetting() {
+    if (Ok) std::ofstream(Path) << Earlier << "\n";
+  }
+  bool Ok = false;
+
+ private:
+  std::string Path, Earlier;
+};
+
+std::function<void(const std::string&)> GiveToNobody(const std::string& path) {
+  return [path](const std::string& runDir) { ASSERT_EQ(lchown((runDir + "/" + path).c_str(), 65534, 65534), 0); };
+}
+
+// With the kernel's protections of sticky world-writable folders on, even
+// root's plain create is refused another user's link or file there: the run
+// stops with the kernel's answer, and the file the link leads to, or the
+// other user's file, stays as it was.
+TEST(HostileOutput, TheKernelsProtectionsInStickyFoldersDecide) {
+  if (geteuid() != 0) GTEST_SKIP() << "the kernel's settings and other users' files need root";
+  KernelSetting links("/proc/sys/fs/protected_symlinks", "1");
+  KernelSetting regular("/proc/sys/fs/protected_regular", "1");
+  if (!links.Ok || !regular.Ok) GTEST_SKIP() << "fs.protected_symlinks and fs.protected_regular cannot be set here";
+  const std::vector<RunEntry> laid = {RegularFile("a.txt", First()),          RegularFile("b.txt", Second()),
+                                      RegularFile("priv/s", "root's own\n", 0600), Folder("priv", 0700),
+                                      RegularFile("pub/bobs.txt", OldOutput, 0666), Folder("pub", 01777)};
+  const std::map<std::string, std::string> after = {
+      {"a.txt", First()}, {"b.txt", Second()}, {"priv/s", "root's own\n"}, {"pub/bobs.txt", OldOutput}};
+  {
+    SCOPED_TRACE("another user's link to a root-only file: the existence test says no, the create is refused");
+    RunPlan plan;
+    plan.Args = {"2", "a.txt", "b.txt"};
+    plan.Files = laid;
+    plan.Steps = {Expect(OutputPrompt), Act([](const std::string& runDir) {
+                    ASSERT_EQ(symlink("../priv/s", (runDir + "/pub/total.txt").c_str()), 0);
+                  }),
+                  Act(GiveToNobody("pub/total.txt")), Type("pub/total.txt\r")};
+    Expected expected;
+    expected.Exit = EACCES;
+    expected.Report = EACCES;
+    expected.Console = OutputPrompt + "pub/total.txt\n";
+    expected.Files = after;
+    expected.Links = {{"pub/total.txt", "../priv/s"}};
+    CheckRun(RunBimixD(plan), expected);
+  }
+  {
+    SCOPED_TRACE("another user's file of mode 666: asked about, then refused");
+    RunPlan plan;
+    plan.Args = {"2", "a.txt", "b.txt", "pub/bobs.txt"};
+    plan.Files = laid;
+    plan.Steps = {Expect("(Y/N) "), Act(GiveToNobody("pub/bobs.txt")), Type("y")};
+    Expected expected;
+    expected.Exit = EACCES;
+    expected.Report = EACCES;
+    expected.Console = BlockD("pub/bobs.txt") + "\n";
+    expected.Files = after;
+    CheckRun(RunBimixD(plan), expected);
+  }
 }
 
 }  // namespace

@@ -220,11 +220,12 @@ int EnterMountNamespace() {
   return entered;
 }
 
-bool MountSmallFileSystem(const std::string& path, long bytes, std::string& failure) {
+bool MountSmallFileSystem(const std::string& path, long bytes, long inodes, std::string& failure) {
   int error = EnterMountNamespace();
   if (error == 0) {
     fs::create_directories(path);
     std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+    if (inodes > 0) options += ",nr_inodes=" + std::to_string(inodes);
     if (mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) != 0) error = errno;
   }
   if (error != 0) failure = std::string(NoSmallFileSystem) + ": " + strerror(error);
@@ -855,7 +856,7 @@ RunResult RunBimixD(const RunPlan& plan) {
   std::string program = plan.Unprivileged ? UnprivilegedProgramPath() : std::string(ProgramUnderTest());
   fs::create_directories(runDir);
   const std::string smallFolder = plan.SmallFolder.empty() ? "" : runDir + "/" + plan.SmallFolder;
-  if (!smallFolder.empty() && !MountSmallFileSystem(smallFolder, plan.SmallFolderBytes, result.Failure)) {
+  if (!smallFolder.empty() && !MountSmallFileSystem(smallFolder, plan.SmallFolderBytes, plan.SmallFolderInodes, result.Failure)) {
     fs::remove_all(root);
     return result;
   }

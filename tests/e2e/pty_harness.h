@@ -127,6 +127,7 @@ struct RunPlan {
   // NoSmallFileSystem.
   std::string SmallFolder;
   long SmallFolderBytes = 16384;
+  long SmallFolderInodes = 0;  // its limit on files and folders, its own folder included; 0: the default
 };
 
 extern const char NoSmallFileSystem[];

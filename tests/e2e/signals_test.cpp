@@ -8,7 +8,9 @@
 // interactive shell: a run in the background, a job stopped and resumed at a
 // prompt, a stream of SIGCONT while the dialogue is typed.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -18,7 +20,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fstream>
+#include <random>
 #include <thread>
+#include <tuple>
 
 #include "e2e/e2e_support.h"
 
@@ -153,6 +158,27 @@ TEST(SignalsWhileWriting, BeforeTheRenameTheEarlierFileStaysAndNoTemporaryFile) 
   }
 }
 
+// For a name that named nothing, a signal before the rename leaves no file:
+// neither the temporary file nor the empty file that the first open made.
+TEST(SignalsWhileWriting, BeforeTheRenameANewNameLeavesNoFile) {
+  for (const auto& [what, calls, signal] :
+       {std::tuple{"SIGTERM as the temporary file's open returns", OpenCalls, SIGTERM},
+        std::tuple{"SIGHUP after the first write of the temporary file", WriteCalls, SIGHUP}}) {
+    SCOPED_TRACE(what);
+    RunPlan plan;
+    plan.Args = {"2", "a.txt", "b.txt"};
+    plan.Files = {RegularFile("a.txt", Fixture("pair_first.txt")), RegularFile("b.txt", Fixture("pair_second.txt"))};
+    plan.Steps = {Expect(OutputPrompt), TrapCall("new.txt\r", calls, ".new.txt.bimix-", true, signal)};
+    RunResult result = RunBimixD(plan);
+    if (result.Failure.rfind(NoTracing, 0) == 0) GTEST_SKIP() << result.Failure;
+    Expected expected;
+    expected.Console = OutputPrompt + "new.txt\n";
+    expected.Signal = signal;
+    expected.Files = {{"a.txt", Fixture("pair_first.txt")}, {"b.txt", Fixture("pair_second.txt")}};
+    CheckRun(result, expected);
+  }
+}
+
 // The temporary file gives no access to group and others while it is
 // written, and has the earlier file's mode before it takes its place.
 TEST(SignalsWhileWriting, TheTemporaryFileIsPrivateUntilItHasTheFinalMode) {
@@ -188,25 +214,107 @@ TEST(SignalsWhileWriting, TheTemporaryFileIsPrivateUntilItHasTheFinalMode) {
 }
 
 // A signal during a rewrite in place (the earlier file has a second hard
-// link) leaves the complete temporary file beside it.
+// link) leaves the complete temporary file beside it: from the instant the
+// file may be cut, whether the signal lands at the cutting itself or at the
+// first write after it.
 TEST(SignalsWhileWriting, DuringARewriteInPlaceTheCompleteTemporaryFileStays) {
-  RunPlan plan;
-  plan.Args = {"2", "a.txt", "b.txt", "out.txt"};
-  plan.Files = {RegularFile("a.txt", Fixture("pair_first.txt")), RegularFile("b.txt", Fixture("pair_second.txt")),
-                RegularFile("out.txt", OldOutput)};
-  plan.Steps = {Act([](const std::string& runDir) {
-                  ASSERT_EQ(link((runDir + "/out.txt").c_str(), (runDir + "/other.txt").c_str()), 0);
-                }),
-                Expect("(Y/N) "), TrapCall("y", WriteCalls, "/out.txt", false, SIGTERM)};
-  RunResult result = RunBimixD(plan);
-  if (result.Failure.rfind(NoTracing, 0) == 0) GTEST_SKIP() << result.Failure;
-  EXPECT_EQ(result.Signal, SIGTERM) << Describe(result);
-  std::string temporary;
-  for (const auto& [name, bytes] : result.Files)
-    if (name.rfind(".out.txt.bimix-", 0) == 0) temporary = name;
-  ASSERT_NE(temporary, "") << Describe(result);
-  EXPECT_EQ(result.Files[temporary], Fixture("pair_total.txt"));
-  EXPECT_EQ(result.Files.size(), 5u) << Describe(result);
+  const struct {
+    const char* What;
+    std::vector<long> Calls;
+  } cases[] = {{"SIGTERM as the file is cut", {SYS_ftruncate}}, {"SIGTERM at the first write to the file", WriteCalls}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    RunPlan plan;
+    plan.Args = {"2", "a.txt", "b.txt", "out.txt"};
+    plan.Files = {RegularFile("a.txt", Fixture("pair_first.txt")), RegularFile("b.txt", Fixture("pair_second.txt")),
+                  RegularFile("out.txt", OldOutput)};
+    plan.Steps = {Act([](const std::string& runDir) {
+                    ASSERT_EQ(link((runDir + "/out.txt").c_str(), (runDir + "/other.txt").c_str()), 0);
+                  }),
+                  Expect("(Y/N) "), TrapCall("y", c.Calls, "/out.txt", false, SIGTERM)};
+    RunResult result = RunBimixD(plan);
+    if (result.Failure.rfind(NoTracing, 0) == 0) GTEST_SKIP() << result.Failure;
+    EXPECT_EQ(result.Signal, SIGTERM) << Describe(result);
+    std::string temporary;
+    for (const auto& [name, bytes] : result.Files)
+      if (name.rfind(".out.txt.bimix-", 0) == 0) temporary = name;
+    ASSERT_NE(temporary, "") << Describe(result);
+    EXPECT_EQ(result.Files[temporary], Fixture("pair_total.txt"));
+    EXPECT_EQ(result.Files.size(), 5u) << Describe(result);
+  }
+}
+
+// SIGTERM at random instants of whole runs that rewrite a hard-linked file
+// in place: every run leaves the earlier content, the new content, or the
+// complete temporary file beside the file, never less.
+TEST(SignalsWhileWriting, ASignalAtAnyInstantOfARewriteInPlaceLosesNothing) {
+  // An emulator's own signal handling would set the instants, not the program's.
+  if (ProgramIsEmulated()) GTEST_SKIP() << "signals at random instants are sent to a program run natively only";
+  const char* other = getenv("BIMIX_E2E_PROGRAM");
+  const std::string program = other != nullptr && *other != '\0' ? other : BIMIXD_PATH;
+  const std::string folder = std::filesystem::temp_directory_path() / ("bimix-signals-" + std::to_string(getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  auto put = [&folder](const std::string& name, const std::string& bytes) {
+    std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
+  };
+  auto get = [&folder](const std::string& name) {
+    std::ifstream in(folder + "/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  put("a.txt", Fixture("wide_first.txt"));
+  put("b.txt", Fixture("wide_second.txt"));
+  const std::string total = Fixture("wide_total.txt");
+  // One run, signalled after delay microseconds (never, when negative); how long it took.
+  auto run = [&](long delay) {
+    for (const char* name : {"out.txt", "other.txt"}) unlink((folder + "/" + name).c_str());
+    put("out.txt", OldOutput);
+    link((folder + "/out.txt").c_str(), (folder + "/other.txt").c_str());
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = fork();
+    if (child == 0) {
+      setsid();
+      int null = open("/dev/null", O_RDWR);
+      for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
+      if (chdir(folder.c_str()) != 0) _exit(98);
+      execl(program.c_str(), "BimixD", "50", "a.txt", "b.txt", "out.txt", "y", (char*)nullptr);
+      _exit(99);
+    }
+    if (delay >= 0) {
+      std::this_thread::sleep_for(std::chrono::microseconds(delay));
+      kill(child, SIGTERM);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+  };
+  const long span = long(run(-1));
+  ASSERT_EQ(get("out.txt"), total);
+  std::mt19937 random(12345);
+  int runs = 0, lost = 0, kept = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (std::chrono::steady_clock::now() < deadline) {
+    run(long(random() % unsigned(span + 1)));
+    ++runs;
+    std::vector<std::string> temporaries;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.path().filename().string().rfind(".out.txt.bimix-", 0) == 0) temporaries.push_back(entry.path().filename());
+    const std::string out = get("out.txt");
+    bool whole = temporaries.empty() ? out == OldOutput || out == total
+                                     : temporaries.size() == 1 && get(temporaries[0]) == total;
+    if (!temporaries.empty()) ++kept;
+    if (!whole || get("other.txt") != out) {
+      ++lost;
+      ADD_FAILURE() << "run " << runs << ": out.txt holds " << out.size() << " bytes, " << temporaries.size()
+                    << " temporary files";
+      if (lost >= 3) break;
+    }
+    for (const std::string& name : temporaries) unlink((folder + "/" + name).c_str());
+  }
+  std::filesystem::remove_all(folder);
+  RecordProperty("runs", runs);
+  RecordProperty("temporary_files_kept", kept);
+  EXPECT_EQ(lost, 0) << "of " << runs << " runs (" << kept << " left the complete temporary file)";
 }
 
 // With SIGXFSZ at its default action where the run starts, a write of the

@@ -1,33 +1,42 @@
-// The run's output file on POSIX (see files.h).  Which way a file is written:
+// The run's output file on POSIX (see files.h).  The name is opened once, as
+// a plain create opens it (O_CREAT, but an existing file is not cut yet), so
+// the kernel alone decides whether it may be written: its permission bits,
+// ACLs, read-only mounts, and the protections of links and files in sticky
+// folders.  A refused open stops with the kernel's error number and changes
+// nothing.  Every later step acts on that descriptor, on the descriptor of
+// the file's folder, or on names relative to it; no name is resolved twice.
 //
-//   a name that leads through the descriptor folders (/dev/fd, /proc/self/fd,
-//   and so /dev/stdout), that ends in "/", or that names anything but a plain
-//   file (a FIFO, a device, a socket, a folder): written directly, opened
-//   just as a plain create opens it, with no temporary file; an earlier file
-//   is cut to length zero only at the first block (BeginDirectOutput);
+// Which way the opened file is written:
 //
-//   a plain file, or a name that names nothing yet: written to a new
-//   temporary file "<folder>/.<name>.bimix-<pid>-<n>" beside it (no access
-//   for group and others while it is written), which is given the final mode
-//   (the earlier file's, or a new file's under the umask) and the earlier
-//   file's owner and group, and is then renamed over the name;
+//   anything but a plain file (a FIFO, a device), a name that leads through
+//   the descriptor folders (/dev/fd, /proc/self/fd, and so /dev/stdout), or
+//   a plain file in a folder that takes no temporary file (read-only, or
+//   append-only so that one could never be removed): written directly
+//   through the descriptor, an earlier file cut to length zero only at the
+//   first block (BeginDirectOutput) and flushed to the disk at the commit;
 //
-//   an earlier file that a rename would change (another owner or group that
-//   this user cannot give the new file, a mode it cannot give it, more than
-//   one hard link), or that the rename cannot replace (a sticky folder, a
-//   file that is a mount point): rewritten in place from the complete
-//   temporary file, which is then removed;
+//   a plain file, or a name that named nothing (the open then made it,
+//   empty): written to a new temporary file ".<name>.bimix-<pid>-<n>" in the
+//   file's folder (no access for group and others while it is written),
+//   flushed, given the file's mode, owner and group, renamed over the file's
+//   name in that folder, and the folder flushed;
 //
-//   a folder that takes no temporary file: the file is written in place
-//   directly, as a plain create would write it.
+//   a file that the rename would change in a way a plain create does not
+//   (more than one hard link; an owner, group or mode this user cannot give
+//   the new file; the set-user-ID or set-group-ID bit, which a write by this
+//   process clears or keeps as the kernel decides; an ACL or any extended
+//   attribute), a file the rename cannot replace (a sticky folder, a mount
+//   point), or one whose folder entry cannot be found again: rewritten in
+//   place through the descriptor from the complete temporary file, then
+//   flushed, and the temporary file removed.
 //
-// A symbolic link is followed, so the file it points to is replaced.  The
-// commit point is the rename, or the opening of the file itself for a
-// rewrite in place: a failure or a break before it leaves the earlier file as
-// it was and no temporary file (also when a signal ends the process); a
-// failure during a rewrite in place leaves the temporary file with the
-// complete new content beside the file, for the user to recover.
+// The commit point is the rename, or the cutting of the file for a rewrite
+// in place: a failure or a break before it leaves the earlier file as it was
+// and no temporary file (also when a signal ends the process); from the
+// instant the file may be cut, the temporary file with the complete new
+// content stays until the file holds it, for the user to recover.
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -44,34 +53,53 @@
 
 namespace {
 
-constexpr int MaxLinkHops = 40;
 constexpr long ProcFileSystem = 0x9fa0;  // the f_type of /proc
 constexpr size_t PathCapacity = PATH_MAX + 64;
+constexpr size_t NameCapacity = NAME_MAX + 1;
 
 // The one output file of a run.
 struct PendingOutput {
-  int Fd;
-  bool Replacing;  // written to TemporaryPath, put in place at the commit
-  bool Existed;    // an earlier plain file was there
-  struct stat Earlier;
-  mode_t FinalMode;
-  const char* Name;
-  char TargetPath[PathCapacity];
-  char TemporaryPath[PathCapacity];
+  int Fd;              // the file as the first open gave it
+  int Temporary;       // the temporary file, or -1
+  int Folder;          // the folder of Entry (and of the temporary file), or -1
+  bool FolderFlushed;  // Folder is open for reading, so it can be flushed
+  bool Replacing;      // written to the temporary file, put in place at the commit
+  bool InPlace;        // the temporary file's content is copied into Fd at the commit
+  bool EntryKnown;     // Entry in Folder was the opened file when it was looked up
+  bool Created;        // the first open made the file under Entry
+  struct stat Opened;  // the file as first opened
+  struct stat TemporaryInfo;
+  char Entry[NameCapacity];
+  char TemporaryName[NameCapacity];
+  char FolderPath[PathCapacity];
   char Block[4096];
 };
 
 PendingOutput Output;
 
-// The temporary file while it is unfinished, for removal when a signal ends
-// the run.  Once a rewrite in place has begun it is complete and stays.
-const char* volatile PendingTemporary = nullptr;
+// What the signal clean-up removes: the unfinished temporary file, and the
+// empty file that the first open made for a name that named nothing.  Once
+// the file may be cut for a rewrite in place the temporary file is complete
+// and stays.
+volatile sig_atomic_t TemporaryPending = 0;
+volatile sig_atomic_t CreatedPending = 0;
 
-void RemovePendingTemporary() {
-  const char* path = PendingTemporary;
-  if (path != nullptr) {
-    PendingTemporary = nullptr;
-    unlink(path);
+// An entry of Folder is removed only while it is still the file meant.
+bool EntryIs(const char* name, const struct stat& file) {
+  struct stat info;
+  return fstatat(Output.Folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && info.st_dev == file.st_dev &&
+         info.st_ino == file.st_ino;
+}
+
+// Async-signal-safe: the real calls, not the table.
+void RemovePendingFiles() {
+  if (TemporaryPending) {
+    TemporaryPending = 0;
+    unlinkat(Output.Folder, Output.TemporaryName, 0);
+  }
+  if (CreatedPending) {
+    CreatedPending = 0;
+    if (EntryIs(Output.Entry, Output.Opened)) unlinkat(Output.Folder, Output.Entry, 0);
   }
 }
 
@@ -79,52 +107,11 @@ bool CleanupRegistered = false;
 
 int WriteErrorNumber(int error) { return error == ENOSPC || error == EDQUOT ? DiskFull : error; }
 
-bool CopyPath(char* to, const char* from) {
-  size_t length = strlen(from);
-  if (length >= PathCapacity) return false;
-  memcpy(to, from, length + 1);
-  return true;
-}
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// A link in a folder of /proc (/proc/self/fd/1, and through /dev/fd every
-// descriptor) stands for an open file, whatever its text says.
-bool InDescriptorFolder(const char* path) {
-  char folder[PathCapacity];
-  const char* slash = strrchr(path, '/');
-  if (slash == nullptr) return false;
-  size_t length = slash == path ? 1 : size_t(slash - path);
-  memcpy(folder, path, length);
-  folder[length] = '\0';
-  struct statfs system;
-  return statfs(folder, &system) == 0 && long(system.f_type) == ProcFileSystem;
-}
-
-// Follows symbolic links from name to the path that a create would write.
-// False when the name is to be written directly: a link that cannot be read
-// or followed, a chain too long, a link that stands for an open descriptor.
-bool ResolveLinks(const char* name, char* path) {
-  if (!CopyPath(path, name)) return false;
-  for (int hop = 0; hop < MaxLinkHops; ++hop) {
-    struct stat info;
-    if (lstat(path, &info) != 0 || !S_ISLNK(info.st_mode)) return true;
-    if (InDescriptorFolder(path)) return false;
-    char link[PathCapacity];
-    ssize_t length = readlink(path, link, sizeof link - 1);
-    if (length < 0) return false;
-    link[length] = '\0';
-    char joined[PathCapacity];
-    const char* slash = strrchr(path, '/');
-    if (link[0] == '/' || slash == nullptr) {
-      if (!CopyPath(joined, link)) return false;
-    } else {
-      size_t folder = size_t(slash - path) + 1;
-      if (folder + size_t(length) >= PathCapacity) return false;
-      memcpy(joined, path, folder);
-      memcpy(joined + folder, link, size_t(length) + 1);
-    }
-    memcpy(path, joined, strlen(joined) + 1);
-  }
-  return false;
+void CloseIfOpen(int& fd) {
+  if (fd >= 0) Sys.Close(fd);
+  fd = -1;
 }
 
 // The platform floor stands below runtime's int_text, so it keeps this small
@@ -140,45 +127,45 @@ size_t FormatNumber(unsigned long value, char* out) {
   return count;
 }
 
-// Makes "<folder>/.<name>.bimix-<pid>-<n>" beside target; false when too long.
-bool MakeTemporaryPath(const char* target, unsigned attempt, char* out) {
-  const char* slash = strrchr(target, '/');
-  size_t folder = slash == nullptr ? 0 : size_t(slash - target) + 1;
-  const char* base = target + folder;
-  size_t baseLength = strlen(base);
-  if (baseLength > 200) baseLength = 200;  // the temporary name must stay a legal name
+// The longest name the folder's file system takes.
+size_t NameLimit() {
+  struct statfs system;
+  if (Sys.Fstatfs(Output.Folder, &system) != 0 || system.f_namelen <= 0) return NAME_MAX;
+  size_t limit = size_t(system.f_namelen);
+  return limit < NameCapacity - 1 ? limit : NameCapacity - 1;
+}
+
+// ".<entry>.bimix-<pid>-<n>", the entry cut so that the whole fits the file
+// system's limit on a name: a name that a plain create takes always has a
+// temporary name.
+void MakeTemporaryName(unsigned attempt, size_t limit) {
   char suffix[48] = ".bimix-";
   size_t suffixLength = 7;
   suffixLength += FormatNumber((unsigned long)getpid(), suffix + suffixLength);
   suffix[suffixLength++] = '-';
   suffixLength += FormatNumber(attempt, suffix + suffixLength);
-  if (folder + 1 + baseLength + suffixLength + 1 > PathCapacity) return false;
-  size_t at = 0;
-  memcpy(out, target, folder);
-  at += folder;
-  out[at++] = '.';
-  memcpy(out + at, base, baseLength);
-  at += baseLength;
-  memcpy(out + at, suffix, suffixLength);
-  at += suffixLength;
-  out[at] = '\0';
-  return true;
+  size_t entryLength = strlen(Output.Entry);
+  size_t room = limit > suffixLength + 1 ? limit - suffixLength - 1 : 0;
+  if (entryLength > room) entryLength = room;
+  char* out = Output.TemporaryName;
+  out[0] = '.';
+  memcpy(out + 1, Output.Entry, entryLength);
+  memcpy(out + 1 + entryLength, suffix, suffixLength);
+  out[1 + entryLength + suffixLength] = '\0';
 }
 
-// Opens a new temporary file beside TargetPath, readable and writable by its
-// owner alone, and notes it for the signal clean-up in the same step (the
-// ending signals are held meanwhile); -1 (with errno) on failure.
+// Opens a new temporary file in Folder, readable and writable by its owner
+// alone, and notes it for the signal clean-up in the same step (the ending
+// signals are held meanwhile); -1 (with errno) on failure.
 int OpenTemporary() {
+  size_t limit = NameLimit();
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    if (!MakeTemporaryPath(Output.TargetPath, attempt, Output.TemporaryPath)) {
-      errno = ENAMETOOLONG;
-      return -1;
-    }
+    MakeTemporaryName(attempt, limit);
     sigset_t previous;
     HoldEndingSignals(previous);
-    int fd = Sys.Open(Output.TemporaryPath, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int fd = Sys.Openat(Output.Folder, Output.TemporaryName, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     int error = errno;
-    if (fd >= 0) PendingTemporary = Output.TemporaryPath;
+    if (fd >= 0) TemporaryPending = 1;
     ReleaseEndingSignals(previous);
     errno = error;
     if (fd >= 0 || errno != EEXIST) return fd;
@@ -198,14 +185,164 @@ int OpenWaiting(const char* name, int flags, int& fd) {
   }
 }
 
-// Opened as a plain create opens a file, but an earlier plain file is cut to
-// length zero only when the first block goes to it (BeginDirectOutput).
-int OpenDirectly(OpenedOutput& output) {
+// Splits path into FolderPath and Entry; false when the last part is longer
+// than any name may be.
+bool SplitPath(const char* path) {
+  const char* slash = strrchr(path, '/');
+  const char* entry = slash == nullptr ? path : slash + 1;
+  size_t entryLength = strlen(entry);
+  if (entryLength >= NameCapacity) return false;
+  size_t folderLength = slash == nullptr ? 0 : slash == path ? 1 : size_t(slash - path);
+  if (folderLength >= PathCapacity) return false;
+  if (folderLength == 0) {
+    Output.FolderPath[0] = '.';
+    Output.FolderPath[1] = '\0';
+  } else {
+    memcpy(Output.FolderPath, path, folderLength);
+    Output.FolderPath[folderLength] = '\0';
+  }
+  memcpy(Output.Entry, entry, entryLength + 1);
+  return true;
+}
+
+// Opens FolderPath: for reading where it can be (so that it can be flushed),
+// else only as a place to name files in.
+void OpenFolder() {
+  Output.FolderFlushed = true;
+  Output.Folder = Sys.Open(Output.FolderPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (Output.Folder < 0) {
+    Output.FolderFlushed = false;
+    Output.Folder = Sys.Open(Output.FolderPath, O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
+  }
+}
+
+// Whether Entry in Folder is the opened file; what it is in found.
+bool EntryIsOpenedFile(struct stat& found) {
+  return Output.Folder >= 0 && Sys.Fstatat(Output.Folder, Output.Entry, &found, AT_SYMLINK_NOFOLLOW) == 0 &&
+         SameFile(found, Output.Opened);
+}
+
+// A link named as the output that leads to one of the standard streams'
+// files (/dev/stdout) stands for that open stream.
+bool IsStandardStreamFile() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    struct stat info;
+    if (Sys.Fstat(fd, &info) == 0 && SameFile(info, Output.Opened)) return true;
+  }
+  return false;
+}
+
+// Finds the opened file's folder from its descriptor: the name the kernel
+// keeps for it (its /proc/self/fd link), split, the folder opened, and its
+// entry checked to be the opened file.
+void FindFolderOfDescriptor() {
+  char link[40] = "/proc/self/fd/";
+  link[14 + FormatNumber((unsigned long)Output.Fd, link + 14)] = '\0';
+  char path[PathCapacity];
+  ssize_t length = Sys.Readlink(link, path, sizeof path);
+  if (length <= 0 || size_t(length) >= sizeof path || path[0] != '/') return;
+  path[length] = '\0';
+  if (!SplitPath(path)) return;
+  OpenFolder();
+  struct stat found;
+  Output.EntryKnown = EntryIsOpenedFile(found);
+}
+
+// How the opened plain file is written.
+enum class Way { Directly, Replaced };
+
+// Looks up the opened file's folder and entry; Directly for a name that
+// stands for an open descriptor.
+Way FindFolder(const char* name) {
+  if (Output.Folder < 0) {
+    if (!SplitPath(name)) return Way::Directly;
+    OpenFolder();
+  }
+  struct statfs system;
+  if (Output.Folder >= 0 && Sys.Fstatfs(Output.Folder, &system) == 0 && long(system.f_type) == ProcFileSystem)
+    return Way::Directly;
+  struct stat found = {};
+  if (Output.EntryKnown || EntryIsOpenedFile(found)) {
+    Output.EntryKnown = true;
+    return Way::Replaced;
+  }
+  if (S_ISLNK(found.st_mode) && IsStandardStreamFile()) return Way::Directly;
+  // A link, or a name that changed since the open (a file made by the open
+  // then stays: it can no longer be told apart by its name).
+  CreatedPending = 0;
+  Output.Created = false;
+  CloseIfOpen(Output.Folder);
+  FindFolderOfDescriptor();
+  return Way::Replaced;
+}
+
+// The name's folder, where the temporary file goes when the file's own
+// folder cannot be found: the content is then copied into the file.
+void UseNamesFolder(const char* name) {
+  CloseIfOpen(Output.Folder);
+  Output.EntryKnown = false;
+  if (SplitPath(name)) OpenFolder();
+}
+
+bool FolderIsAppendOnly() {
+  int flags = 0;
+  return Output.FolderFlushed && Sys.GetInodeFlags(Output.Folder, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
+}
+
+// The empty file that the first open made is removed (before the commit
+// point) while it is still under its name.
+void RemoveCreatedFile() {
+  if (!Output.Created || !Output.EntryKnown) return;
+  CreatedPending = 0;
+  struct stat found;
+  if (EntryIsOpenedFile(found)) Sys.Unlinkat(Output.Folder, Output.Entry, 0);
+  Output.Created = false;
+}
+
+void RemoveTemporary() {
+  TemporaryPending = 0;
+  struct stat found;
+  if (Output.Folder >= 0 && Sys.Fstatat(Output.Folder, Output.TemporaryName, &found, AT_SYMLINK_NOFOLLOW) == 0 &&
+      SameFile(found, Output.TemporaryInfo))
+    Sys.Unlinkat(Output.Folder, Output.TemporaryName, 0);
+}
+
+// Closes every descriptor of the output; the files stay as they are.
+void CloseAll() {
+  CloseIfOpen(Output.Temporary);
+  CloseIfOpen(Output.Fd);
+  CloseIfOpen(Output.Folder);
+}
+
+// Written through the held descriptor, as a plain create writes it.
+int WriteDirectly(OpenedOutput& output) {
   Output.Replacing = false;
-  int fd;
-  if (int outcome = OpenWaiting(Output.Name, O_WRONLY | O_CREAT | O_CLOEXEC, fd)) return outcome;
-  Output.Fd = fd;
-  output = OpenedOutput{SystemFile{fd}, false};
+  output = OpenedOutput{SystemFile{Output.Fd}, false};
+  return 0;
+}
+
+// The plain file opened and its folder found: a temporary file beside it.
+int BeginReplacing(const char* name, OpenedOutput& output) {
+  if (!Output.EntryKnown) UseNamesFolder(name);
+  Output.InPlace = !Output.EntryKnown;
+  if (Output.Folder < 0 || FolderIsAppendOnly()) return WriteDirectly(output);
+  int fd = OpenTemporary();
+  if (fd < 0) {
+    int error = errno;
+    // A folder that refuses this user a new file: the plain create decided.
+    if (error == EACCES || error == EPERM || error == EROFS) return WriteDirectly(output);
+    RemoveCreatedFile();
+    CloseAll();
+    return WriteErrorNumber(error);
+  }
+  Output.Temporary = fd;
+  if (Sys.Fstat(fd, &Output.TemporaryInfo) != 0) {
+    int error = errno;
+    AbandonOutput(output);
+    return error;
+  }
+  Output.Replacing = true;
+  output = OpenedOutput{SystemFile{fd}, true};
   return 0;
 }
 
@@ -223,103 +360,178 @@ int WriteAllCommitted(int fd, const char* bytes, size_t count) {
   return 0;
 }
 
-// Gives the complete temporary file the final mode and the earlier file's
-// owner and group; false when it cannot have them or when the earlier file
-// has further hard links, which a rename would split.
-bool PrepareForRename() {
-  bool same = true;
-  struct stat now;
-  if (Sys.Fstat(Output.Fd, &now) != 0) return false;
-  if (Output.Existed) {
-    if (Output.Earlier.st_nlink > 1) same = false;
-    if ((now.st_uid != Output.Earlier.st_uid || now.st_gid != Output.Earlier.st_gid) &&
-        Sys.Fchown(Output.Fd, Output.Earlier.st_uid, Output.Earlier.st_gid) != 0)
-      same = false;
-  }
-  // After the owner: a change of owner clears the set-user and set-group bits.
-  if (Sys.Fchmod(Output.Fd, Output.FinalMode) != 0 || Sys.Fstat(Output.Fd, &now) != 0) return false;
-  if ((now.st_mode & 07777) != Output.FinalMode) same = false;
-  if (Output.Existed && (now.st_uid != Output.Earlier.st_uid || now.st_gid != Output.Earlier.st_gid)) same = false;
-  return same;
+// The file has an ACL beyond its mode bits or another extended attribute,
+// which the new file would not have.
+bool HasExtendedAttributes() {
+  ssize_t size = Sys.Flistxattr(Output.Fd, nullptr, 0);
+  if (size < 0) return errno != ENOTSUP;
+  return size > 0;
 }
 
-// The earlier file rewritten from the complete, closed temporary file.  The
-// file's opening is the commit point; from there on the temporary file stays
-// until the file holds the whole new content.
+// Gives the complete temporary file the file's mode, owner and group; false
+// when the rename would leave anything different from what a plain create's
+// write leaves (see the top of this file).
+bool PrepareForRename() {
+  struct stat file;
+  if (Sys.Fstat(Output.Fd, &file) != 0) return false;
+  if (file.st_nlink > 1 || (file.st_mode & (S_ISUID | S_ISGID)) != 0 || HasExtendedAttributes()) return false;
+  struct stat now;
+  if (Sys.Fstat(Output.Temporary, &now) != 0) return false;
+  if ((now.st_uid != file.st_uid || now.st_gid != file.st_gid) &&
+      Sys.Fchown(Output.Temporary, file.st_uid, file.st_gid) != 0)
+    return false;
+  const mode_t mode = file.st_mode & 07777;
+  if (Sys.Fchmod(Output.Temporary, mode) != 0 || Sys.Fstat(Output.Temporary, &now) != 0) return false;
+  return (now.st_mode & 07777) == mode && now.st_uid == file.st_uid && now.st_gid == file.st_gid;
+}
+
+// Flushes the folder after the rename; a file system that cannot flush a
+// folder (EINVAL) has nothing to flush.
+int FlushFolder() {
+  if (!Output.FolderFlushed || Sys.Fsync(Output.Folder) == 0 || errno == EINVAL) return 0;
+  return WriteErrorNumber(errno);
+}
+
+// The temporary file's name in place of the file's: the commit point.  false
+// when the rename cannot be made (the file is then rewritten in place).
+bool RenameOver() {
+  struct stat found;
+  if (!EntryIsOpenedFile(found)) return false;
+  sigset_t previous;
+  HoldEndingSignals(previous);
+  bool renamed = Sys.Renameat(Output.Folder, Output.TemporaryName, Output.Folder, Output.Entry) == 0;
+  if (renamed) {
+    TemporaryPending = 0;
+    CreatedPending = 0;
+  }
+  ReleaseEndingSignals(previous);
+  return renamed;
+}
+
+// After the rename: the descriptors closed, the folder flushed.
+int FinishRename() {
+  int outcome = 0;
+  if (Sys.Close(Output.Temporary) != 0 && errno != EINTR) outcome = WriteErrorNumber(errno);
+  Output.Temporary = -1;
+  if (Sys.Close(Output.Fd) != 0 && errno != EINTR && outcome == 0) outcome = WriteErrorNumber(errno);
+  Output.Fd = -1;
+  int flushed = FlushFolder();
+  if (outcome == 0) outcome = flushed;
+  CloseAll();
+  return outcome;
+}
+
+// The file rewritten through its descriptor from the complete, flushed
+// temporary file.  Its cutting is the commit point; the note that removes
+// the temporary file is cleared before it, so from the instant the file may
+// be cut the temporary file stays until the file holds the whole content.
 int RewriteInPlace(OpenedOutput& output) {
-  int source = Sys.Open(Output.TemporaryPath, O_RDONLY | O_CLOEXEC, 0);
-  if (source < 0) {
+  if (Sys.Lseek(Output.Temporary, 0, SEEK_SET) != 0) {
     int error = errno;
     AbandonOutput(output);
     return error;
   }
-  if (BreakRaised()) {
-    Sys.Close(source);
+  TemporaryPending = 0;
+  CreatedPending = 0;
+  if (Sys.Ftruncate(Output.Fd, 0) != 0) {
+    int error = WriteErrorNumber(errno);
     AbandonOutput(output);
-    return FileInterrupted;
+    return error;
   }
-  int target;
-  if (int outcome = OpenWaiting(Output.Name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, target)) {
-    Sys.Close(source);
-    AbandonOutput(output);
-    return outcome;
-  }
-  PendingTemporary = nullptr;
+  int outcome = 0;
   for (;;) {
-    ssize_t n = Sys.Read(source, Output.Block, sizeof Output.Block);
+    ssize_t n = Sys.Read(Output.Temporary, Output.Block, sizeof Output.Block);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) break;
-    if (int outcome = WriteAllCommitted(target, Output.Block, size_t(n))) return outcome;
+    if (n < 0) outcome = errno;
+    if (n <= 0) break;
+    outcome = WriteAllCommitted(Output.Fd, Output.Block, size_t(n));
+    if (outcome != 0) break;
   }
-  Sys.Close(source);
-  if (Sys.Close(target) != 0 && errno != EINTR) return WriteErrorNumber(errno);
-  Sys.Unlink(Output.TemporaryPath);
-  return 0;
+  if (outcome == 0 && Sys.Fsync(Output.Fd) != 0) outcome = WriteErrorNumber(errno);
+  if (outcome == 0) {
+    int fd = Output.Fd;
+    Output.Fd = -1;
+    if (Sys.Close(fd) != 0 && errno != EINTR) outcome = WriteErrorNumber(errno);
+  }
+  if (outcome == 0) RemoveTemporary();
+  CloseAll();
+  return outcome;
 }
 
-mode_t NewFileMode() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+// The first open of the name, as a plain create opens it: O_EXCL first, so
+// that a file this open makes is known as made here (and removed again if
+// the run fails before its commit point), then without it, which follows a
+// link and opens an existing file (a FIFO waits for its reader).
+int OpenAsCreated(const char* name) {
+  for (;;) {
+    sigset_t previous;
+    HoldEndingSignals(previous);
+    int fd = Sys.Open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int error = errno;
+    bool known = false;
+    if (fd >= 0) {
+      Output.Fd = fd;
+      Output.Created = true;
+      known = Sys.Fstat(fd, &Output.Opened) == 0;
+      if (!known) error = errno;
+      struct stat found;
+      if (known && SplitPath(name)) {
+        OpenFolder();
+        Output.EntryKnown = EntryIsOpenedFile(found);
+        if (Output.EntryKnown) CreatedPending = 1;
+      }
+    }
+    ReleaseEndingSignals(previous);
+    if (fd >= 0) return known ? 0 : error;
+    if (error == EINTR) {
+      if (BreakRaised()) return FileInterrupted;
+      continue;
+    }
+    if (error != EEXIST) return error;
+    if (int outcome = OpenWaiting(name, O_WRONLY | O_CREAT | O_CLOEXEC, fd)) return outcome;
+    Output.Fd = fd;
+    return Sys.Fstat(fd, &Output.Opened) == 0 ? 0 : errno;
+  }
 }
 
 }  // namespace
 
 int CreateOutput(const char* name, OpenedOutput& output) {
   Output.Fd = -1;
+  Output.Temporary = -1;
+  Output.Folder = -1;
+  Output.FolderFlushed = false;
   Output.Replacing = false;
-  Output.Existed = false;
-  Output.Name = name;
+  Output.InPlace = false;
+  Output.EntryKnown = false;
+  Output.Created = false;
   if (!CleanupRegistered) {
-    AddSignalCleanup(RemovePendingTemporary);
+    AddSignalCleanup(RemovePendingFiles);
     CleanupRegistered = true;
   }
 
   // A name that ends in "/" names a folder: the plain create says so.
-  if (name[strlen(name) - 1] == '/' || !ResolveLinks(name, Output.TargetPath)) return OpenDirectly(output);
-  if (stat(Output.TargetPath, &Output.Earlier) == 0) {
-    if (!S_ISREG(Output.Earlier.st_mode)) return OpenDirectly(output);
-    Output.Existed = true;
-  } else if (errno != ENOENT) {
-    return OpenDirectly(output);
+  if (name[strlen(name) - 1] == '/') {
+    if (int outcome = OpenWaiting(name, O_WRONLY | O_CREAT | O_CLOEXEC, Output.Fd)) return outcome;
+    if (Sys.Fstat(Output.Fd, &Output.Opened) != 0) Output.Opened = {};
+    return WriteDirectly(output);
   }
-
-  // A file that a plain create could not write (read-only for this user) is
-  // refused as the create would refuse it, not replaced behind its back.
-  if (Output.Existed && faccessat(AT_FDCWD, Output.TargetPath, W_OK, AT_EACCESS) != 0) return errno;
-
-  Output.FinalMode = Output.Existed ? Output.Earlier.st_mode & 07777 : NewFileMode();
-  int fd = OpenTemporary();
-  // A folder that takes no new file: the plain create decides.
-  if (fd < 0) return OpenDirectly(output);
-  Output.Fd = fd;
-  Output.Replacing = true;
-  output = OpenedOutput{SystemFile{fd}, true};
-  return 0;
+  if (int outcome = OpenAsCreated(name)) {
+    CloseAll();
+    return outcome;
+  }
+  if (!S_ISREG(Output.Opened.st_mode)) return WriteDirectly(output);
+  switch (FindFolder(name)) {
+    case Way::Directly:
+      return WriteDirectly(output);
+    case Way::Replaced:
+      break;
+  }
+  return BeginReplacing(name, output);
 }
 
 int BeginDirectOutput(OpenedOutput&) {
+  CreatedPending = 0;
   struct stat info;
   if (Sys.Fstat(Output.Fd, &info) == 0 && S_ISREG(info.st_mode) && Sys.Ftruncate(Output.Fd, 0) != 0)
     return WriteErrorNumber(errno);
@@ -327,30 +539,49 @@ int BeginDirectOutput(OpenedOutput&) {
 }
 
 int CommitOutput(OpenedOutput& output) {
-  bool renameKeepsTheFile = !Output.Replacing || PrepareForRename();
-  int fd = Output.Fd;
-  Output.Fd = -1;
-  if (Sys.Close(fd) != 0 && errno != EINTR) {
+  if (!Output.Replacing) {
+    // A plain file written directly is flushed to the disk before it counts
+    // as written.
+    int outcome = 0;
+    if (S_ISREG(Output.Opened.st_mode) && Sys.Fsync(Output.Fd) != 0) outcome = WriteErrorNumber(errno);
+    int fd = Output.Fd;
+    Output.Fd = -1;
+    if (Sys.Close(fd) != 0 && errno != EINTR && outcome == 0) outcome = WriteErrorNumber(errno);
+    CloseAll();
+    return outcome;
+  }
+  // The complete new content reaches the disk before it takes the file's place.
+  if (Sys.Fsync(Output.Temporary) != 0) {
     int number = WriteErrorNumber(errno);
     AbandonOutput(output);
     return number;
   }
-  if (!Output.Replacing) return 0;
+  // Its close is checked before the commit point; a second descriptor keeps
+  // the content at hand for a rewrite in place.
+  int copy = Sys.Dup(Output.Temporary);
+  if (copy < 0) {
+    int error = errno;
+    AbandonOutput(output);
+    return error;
+  }
+  int closed = Sys.Close(Output.Temporary);
+  Output.Temporary = copy;
+  if (closed != 0 && errno != EINTR) {
+    int number = WriteErrorNumber(errno);
+    AbandonOutput(output);
+    return number;
+  }
   if (BreakRaised()) {
     AbandonOutput(output);
     return FileInterrupted;
   }
-  if (renameKeepsTheFile && Sys.Rename(Output.TemporaryPath, Output.TargetPath) == 0) {
-    PendingTemporary = nullptr;
-    return 0;
-  }
+  if (!Output.InPlace && PrepareForRename() && RenameOver()) return FinishRename();
   return RewriteInPlace(output);
 }
 
 void AbandonOutput(OpenedOutput&) {
-  if (Output.Fd >= 0) Sys.Close(Output.Fd);
-  Output.Fd = -1;
-  if (!Output.Replacing) return;
-  Sys.Unlink(Output.TemporaryPath);
-  PendingTemporary = nullptr;
+  if (Output.Replacing && Output.Temporary >= 0) RemoveTemporary();
+  RemoveCreatedFile();
+  CloseAll();
+  Output.Replacing = false;
 }

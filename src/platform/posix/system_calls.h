@@ -1,10 +1,12 @@
 // The POSIX room's seam to the system: every file operation of the room goes
 // through this table, so a test can make "the rename fails with EXDEV" a
-// one-line change.
+// one-line change, and every call that decides how the output file is
+// replaced can be failed or watched by a test.
 #pragma once
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/vfs.h>
 
 struct SystemCalls {
   int (*Open)(const char* path, int flags, mode_t mode);
@@ -17,6 +19,21 @@ struct SystemCalls {
   int (*Unlink)(const char* path);
   int (*Fchown)(int fd, uid_t owner, gid_t group);
   int (*Ftruncate)(int fd, off_t length);
+  // Relative to a folder's descriptor.
+  int (*Openat)(int folder, const char* name, int flags, mode_t mode);
+  int (*Fstatat)(int folder, const char* name, struct stat* info, int flags);
+  int (*Renameat)(int fromFolder, const char* from, int toFolder, const char* to);
+  int (*Unlinkat)(int folder, const char* name, int flags);
+  ssize_t (*Readlink)(const char* path, char* buffer, size_t size);
+  int (*Fstatfs)(int fd, struct statfs* info);
+  int (*Fsync)(int fd);
+  off_t (*Lseek)(int fd, off_t offset, int whence);
+  // The names of the file's extended attributes (flistxattr).
+  ssize_t (*Flistxattr)(int fd, char* names, size_t size);
+  // The inode flags of a file or folder (the FS_IOC_GETFLAGS request).
+  int (*GetInodeFlags)(int fd, int* flags);
+  // A second descriptor of the same open file (closed on exec).
+  int (*Dup)(int fd);
 };
 
 // The table in force; it starts with the real system calls.
