@@ -7,7 +7,8 @@
 // the mode found when the read began comes back after it, at every exit and
 // on the console's close, log-off and shutdown.  Keys come from
 // ReadConsoleInputW: a key-down event gives its character (Esc, which some
-// consoles give as a virtual key without character, counts as 27), a key
+// consoles give as a virtual key without character, counts as 27; the Enter
+// key is 13 whatever character it comes with), a key
 // that types nothing gives a key without character, and the keys that only
 // modify others (Shift, Ctrl, Alt, the locks) are passed over.  The wait for
 // a key also waits on the break, so Ctrl-Break, and a Ctrl-C delivered as an
@@ -79,7 +80,8 @@ int WritePiece(const char* text, size_t length) {
     memcpy(joined + CarryLength, text, take);
     size_t total = CarryLength + take;
     size_t units = 0, used = 0;
-    WidenText(joined, total, wide, sizeof wide / sizeof wide[0], &units, &used, take == length);
+    // A character cut at the end of a block waits for the rest of its bytes.
+    WidenText(joined, total, wide, sizeof wide / sizeof wide[0], &units, &used, true);
     CarryLength = total - used;
     memcpy(Carry, joined + used, CarryLength);
     if (int outcome = WriteWide(wide, units)) return outcome;
@@ -153,6 +155,13 @@ Key KeyOfCharacter(uint32_t c) {
 
 // Turns one key-down event into a key; false for an event that gives none.
 bool KeyOfEvent(const KEY_EVENT_RECORD& event, Key& key) {
+  // The Enter key, whatever character comes with it (10 with Ctrl, and from
+  // some consoles always).
+  if (event.wVirtualKeyCode == VK_RETURN) {
+    HighSurrogate = 0;
+    key = KeyOfCharacter(KeyEnter);
+    return true;
+  }
   uint32_t c = uint16_t(event.uChar.UnicodeChar);
   if (c >= 0xD800 && c <= 0xDBFF) {
     HighSurrogate = wchar_t(c);
