@@ -8,7 +8,7 @@
 // on the console's close, log-off and shutdown.  Keys come from
 // ReadConsoleInputW: a key-down event gives its character (Esc, which some
 // consoles give as a virtual key without character, counts as 27; the Enter
-// key is 13 whatever character it comes with), a key
+// key and a line feed are 13 whatever character comes with them), a key
 // that types nothing gives a key without character, and the keys that only
 // modify others (Shift, Ctrl, Alt, the locks) are passed over.  The wait for
 // a key also waits on the break, so Ctrl-Break, and a Ctrl-C delivered as an
@@ -24,6 +24,7 @@
 #include "platform/break_event.h"
 #include "platform/files.h"
 #include "platform/key_decoder.h"
+#include "platform/win32/console_keys.h"
 #include "platform/win32/error_numbers.h"
 #include "platform/win32/room.h"
 #include "platform/win32/wide_text.h"
@@ -39,8 +40,6 @@ volatile LONG InReadMode = 0;
 // A key that the console reported with a repeat count, still to be given.
 Key Repeated;
 unsigned RepeatsLeft = 0;
-// The first half of a character beyond U+FFFF, waiting for its second.
-wchar_t HighSurrogate = 0;
 
 // Bytes of a character cut at the end of the last write.
 char Carry[4];
@@ -136,54 +135,6 @@ int ReadStandardByte(int waitMs, int& outcome) {
 const ByteSource StandardInputBytes = {ReadStandardByte};
 KeyDecoder Decoder;
 
-bool IsModifierOnly(WORD vk) {
-  switch (vk) {
-    case VK_SHIFT: case VK_CONTROL: case VK_MENU: case VK_CAPITAL: case VK_NUMLOCK: case VK_SCROLL:
-    case VK_LSHIFT: case VK_RSHIFT: case VK_LCONTROL: case VK_RCONTROL: case VK_LMENU: case VK_RMENU:
-    case VK_LWIN: case VK_RWIN: case VK_CANCEL:
-      return true;
-    default:
-      return false;
-  }
-}
-
-Key KeyOfCharacter(uint32_t c) {
-  Key key{{0, 0, 0, 0}, 0};
-  key.Length = uint8_t(EncodeUtf8(c, key.Bytes));
-  return key;
-}
-
-// Turns one key-down event into a key; false for an event that gives none.
-bool KeyOfEvent(const KEY_EVENT_RECORD& event, Key& key) {
-  // The Enter key, whatever character comes with it (10 with Ctrl, and from
-  // some consoles always).
-  if (event.wVirtualKeyCode == VK_RETURN) {
-    HighSurrogate = 0;
-    key = KeyOfCharacter(KeyEnter);
-    return true;
-  }
-  uint32_t c = uint16_t(event.uChar.UnicodeChar);
-  if (c >= 0xD800 && c <= 0xDBFF) {
-    HighSurrogate = wchar_t(c);
-    return false;
-  }
-  if (c >= 0xDC00 && c <= 0xDFFF && HighSurrogate != 0) {
-    c = 0x10000 + ((uint32_t(HighSurrogate) - 0xD800) << 10) + (c - 0xDC00);
-  }
-  HighSurrogate = 0;
-  if (c == 0) {
-    if (IsModifierOnly(event.wVirtualKeyCode)) return false;
-    if (event.wVirtualKeyCode == VK_ESCAPE) {
-      key = KeyOfCharacter(KeyEscape);
-      return true;
-    }
-    key = Key{{0, 0, 0, 0}, 0};
-    return true;
-  }
-  key = KeyOfCharacter(c);
-  return true;
-}
-
 int ReadConsoleKeyEvent(Key& key) {
   if (RepeatsLeft > 0) {
     --RepeatsLeft;
@@ -200,7 +151,7 @@ int ReadConsoleKeyEvent(Key& key) {
     DWORD n = 0;
     if (!ReadConsoleInputW(In, &record, 1, &n)) return ReportNumber(GetLastError());
     if (n == 0 || record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
-    if (!KeyOfEvent(record.Event.KeyEvent, key)) continue;
+    if (!KeyOfConsoleEvent(record.Event.KeyEvent, key)) continue;
     WORD count = record.Event.KeyEvent.wRepeatCount;
     if (count > 1) {
       Repeated = key;
