@@ -291,6 +291,7 @@ class WindowsOwn(unittest.TestCase):
         os.symlink("keep/real.txt", self.path("o.txt"))
         code, stdout, console = run_windows_in(self.folder, ["2", "a.txt", "b.txt", "o.txt", "y"])
         self.assertEqual((code, stdout), (0, b""), console)
+        self.assertTrue(os.path.islink(self.path("o.txt")))
         self.assertEqual(os.readlink(self.path("o.txt")), "keep/real.txt")
         self.assertEqual(self.content("keep/real.txt"), fixture("pair_total.txt"))
         self.assertEqual(self.names(), ["a.txt", "b.txt", "keep/real.txt", "o.txt"])
@@ -336,7 +337,7 @@ class WindowsOwn(unittest.TestCase):
 
     def test_the_programs_declare_that_they_take_long_names(self):
         with open(EXE, "rb") as f:
-            self.assertIn(b"<ws2:longPathAware>true</ws2:longPathAware>", f.read())
+            self.assertTrue(b"<ws2:longPathAware>true</ws2:longPathAware>" in f.read(), "no manifest")
 
     def test_the_messages_name_the_program_as_windows_shows_it(self):
         win = run_windows(["2", "a.txt", "missing.txt"], PAIR)
@@ -435,11 +436,14 @@ class ConsoleDialogue(unittest.TestCase):
     def test_a_long_line_shows_every_character_whole(self):
         # 3,000 bytes of two-byte characters: the console's blocks of 2,048
         # bytes end inside one of them.
-        s = self.start("2", "\u03b1" * 1500, "b.txt", "t.txt")
+        # The name is written as one piece: the "x" in front puts its byte
+        # 2,048 in the middle of a character.
+        name = "x" + "\u03b1" * 1500
+        s = self.start("2", name, "b.txt", "t.txt")
         self.assertEqual(s.exit_code(), 0)
         # Wine's console breaks the long line itself.
         screen = s.screen(joined=True).replace("\n", "")
-        self.assertIn("\\" + "\u03b1" * 1500 + "does not exist!", screen)
+        self.assertIn("\\" + name + "does not exist!", screen)
         self.assertNotIn("\u00ce", screen)
 
     def test_typed_count_and_names_with_backspace_esc_and_the_overwrite_key(self):
