@@ -16,9 +16,12 @@
 // does it take the name (the commit point), so a stop at any point before
 // leaves the old file as it was, and the temporary file is removed (also on
 // the console's close, log-off and shutdown: it is opened for sharing its
-// deletion).  ReplaceFileW failing after it took the old file's name away
-// (ERROR_UNABLE_TO_MOVE_REPLACEMENT, _2) is finished with MoveFileExW; if
-// that fails too, the complete temporary file stays under its own name.
+// deletion).  From the call of ReplaceFileW on, which may take the old
+// file's name away before the new one has it, the temporary file stays
+// whatever ends the process.  ReplaceFileW failing after it took the old
+// file's name away (ERROR_UNABLE_TO_MOVE_REPLACEMENT, _2) is finished with
+// MoveFileExW; if that fails too, the complete temporary file stays under
+// its own name.
 //
 // An earlier file with further hard links, one that another program holds
 // open without sharing its deletion, and one whose final path no longer
@@ -80,6 +83,12 @@ void RemoveTemporary() {
 
 // From now on the complete temporary file stays, whatever ends the process.
 void KeepTemporary() { InterlockedExchange(&TemporaryLive, 0); }
+
+// The temporary file removed where the earlier file is known to be whole.
+void DropTemporary() {
+  KeepTemporary();
+  DeleteFileW(Output.Temporary);
+}
 
 SystemFile FileOf(HANDLE handle) { return SystemFile{reinterpret_cast<intptr_t>(handle)}; }
 
@@ -233,7 +242,12 @@ int RewriteReopened() {
   HANDLE source = ReopenTemporary();
   if (source == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
-    RemoveTemporary();
+    // A file that is no longer this run's is left to whoever put it there.
+    if (error == ERROR_FILE_INVALID) {
+      KeepTemporary();
+    } else {
+      DropTemporary();
+    }
     return ReportNumber(error);
   }
   HANDLE target = Sys.CreateFileW(Output.Target, GENERIC_WRITE, ShareReadWrite, nullptr, OPEN_EXISTING,
@@ -247,7 +261,7 @@ int RewriteReopened() {
   if (target == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     CloseHandle(source);
-    RemoveTemporary();
+    DropTemporary();
     return ReportNumber(error);
   }
   return RewriteInPlace(target, source);
@@ -296,12 +310,14 @@ int PlaceNewFile() {
   return RewriteInPlace(target, source);
 }
 
-// The earlier file replaced by the complete, closed temporary file.
+// The earlier file replaced by the complete, closed temporary file.  The
+// earlier file may lose its name during ReplaceFileW, so the temporary file
+// stays from before the call.
 int ReplaceEarlier() {
   DWORD attributes = GetFileAttributesW(Output.Target);
+  KeepTemporary();
   if (Sys.ReplaceFileW(Output.Target, Output.Temporary, nullptr,
                        REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)) {
-    KeepTemporary();
     // Not every implementation keeps the attributes: they are put back here.
     if (attributes != INVALID_FILE_ATTRIBUTES && GetFileAttributesW(Output.Target) != attributes)
       SetFileAttributesW(Output.Target, attributes);
@@ -312,7 +328,7 @@ int ReplaceEarlier() {
     case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:  // the new one still has its temporary name
     case ERROR_FILE_NOT_FOUND:                // the old file went away meanwhile
       return MoveIntoPlace(MOVEFILE_REPLACE_EXISTING);
-    default:  // cannot be replaced, may still be written
+    default:  // cannot be replaced (nothing has changed), may still be written
       return RewriteReopened();
   }
 }

@@ -182,11 +182,13 @@ class OutputCallsTest : public OutputFileTest {
 // ReplaceFileW leaves the new file under its temporary name after it took
 // the old one's away (1176), or after it moved the old one aside (1177):
 // the new file is moved into place; if that fails too, it stays whole
-// under its temporary name and the move's failure is reported.
+// under its temporary name and the move's failure is reported.  Whatever
+// ends the process during ReplaceFileW leaves the temporary file.
 TEST_F(OutputCallsTest, AReplacementLeftHalfDoneIsFinishedOrKept) {
   static DWORD failure;
   static bool moveFails;
   Sys.ReplaceFileW = [](LPCWSTR replaced, LPCWSTR, LPCWSTR, DWORD, LPVOID, LPVOID) -> BOOL {
+    RunEndCleanups();  // the console closed meanwhile: the temporary file must stay
     if (failure == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
       DeleteFileW(replaced);
     } else {
