@@ -6,11 +6,8 @@
 // line editing, and Ctrl-C as the character 3 rather than a control event;
 // the mode found when the read began comes back after it, at every exit and
 // on the console's close, log-off and shutdown.  Keys come from
-// ReadConsoleInputW: a key-down event gives its character (Esc, which some
-// consoles give as a virtual key without character, counts as 27; the Enter
-// key and a line feed are 13 whatever character comes with them), a key
-// that types nothing gives a key without character, and the keys that only
-// modify others (Shift, Ctrl, Alt, the locks) are passed over.  The wait for
+// ReadConsoleInputW, each key-down event made a key as console_keys.h says
+// (its character; Enter as 13 whatever character comes with it).  The wait for
 // a key also waits on the break, so Ctrl-Break, and a Ctrl-C delivered as an
 // event, end it at once.
 //

@@ -246,6 +246,29 @@ TEST_F(OutputCallsTest, TheTemporaryFileStaysFromTheCutOfARewriteInPlace) {
   EXPECT_TRUE(Temporaries().empty());
 }
 
+// The replacement acts at the final path of the file that was opened; where
+// that path leads to another file by the commit, or cannot be found, the
+// file opened is rewritten in place through its handle.
+TEST_F(OutputCallsTest, WhereTheFinalPathIsNotTheFileOpenedItIsRewrittenInPlace) {
+  static std::wstring elsewhere;
+  static bool found;
+  elsewhere = Wide(std::filesystem::absolute(Path("elsewhere.txt")).string());
+  Sys.GetFinalPathNameByHandleW = [](HANDLE, LPWSTR path, DWORD capacity, DWORD) -> DWORD {
+    if (!found) return 0;
+    wcsncpy(path, elsewhere.c_str(), capacity);
+    return DWORD(elsewhere.size());
+  };
+  for (bool path : {true, false}) {
+    found = path;
+    std::ofstream(Path("total.txt"), std::ios::binary) << "the earlier totals";
+    std::ofstream(Path("elsewhere.txt"), std::ios::binary) << "another file";
+    EXPECT_EQ(WriteThrough(Path("total.txt"), "the new totals"), 0) << path;
+    EXPECT_EQ(Contents(Path("total.txt")), "the new totals") << path;
+    EXPECT_EQ(Contents(Path("elsewhere.txt")), "another file") << path;
+    EXPECT_EQ(Names(), (std::set<std::string>{"elsewhere.txt", "total.txt"})) << path;
+  }
+}
+
 // A stream of a file ("o.txt:alt") is opened as a plain create opens it,
 // with no temporary file beside it.  (Wine has no streams: the stream's
 // open is given a file of its own here.)
