@@ -166,11 +166,11 @@ int RewriteInPlace(HANDLE target, HANDLE source) {
   }
   if (outcome == 0 && !FlushFileBuffers(target)) outcome = WriteReportNumber(GetLastError());
   if (!CloseHandle(target) && outcome == 0) outcome = WriteReportNumber(GetLastError());
-  if (outcome == 0) {
-    FILE_DISPOSITION_INFO gone{TRUE};
-    SetFileInformationByHandle(source, FileDispositionInfo, &gone, sizeof gone);
-  }
+  // The temporary file goes by its handle, or else by its name.
+  FILE_DISPOSITION_INFO gone{TRUE};
+  bool removed = outcome == 0 && SetFileInformationByHandle(source, FileDispositionInfo, &gone, sizeof gone);
   CloseHandle(source);
+  if (outcome == 0 && !removed) DeleteFileW(Output.Temporary);
   return outcome;
 }
 
