@@ -15,8 +15,9 @@ the names with Backspace and Esc, the overwrite question answered by one key,
 and Ctrl-C, which shows ^C and ends the run with 255.
 
 Environment: BIMIX_WINE_RUN (the build's wine wrapper), BIMIX_EXE (BimixD.exe),
-BIMIX_HOST_BIMIXD (the Linux BimixD; without it the comparisons are skipped),
-BIMIX_SOURCE (the source tree, for the fixtures).
+BIMIX_HOLDER (file_holder.exe, a second program that holds a file or serves a
+named pipe meanwhile), BIMIX_HOST_BIMIXD (the Linux BimixD; without it the
+comparisons are skipped), BIMIX_SOURCE (the source tree, for the fixtures).
 """
 
 import os
@@ -29,6 +30,7 @@ import unittest
 
 WINE_RUN = os.environ.get("BIMIX_WINE_RUN", "")
 EXE = os.environ.get("BIMIX_EXE", "")
+HOLDER = os.environ.get("BIMIX_HOLDER", "")
 HOST = os.environ.get("BIMIX_HOST_BIMIXD", "")
 # Under CI a missing tool or build fails its test group instead of skipping it,
 # so that a clean machine cannot quietly drop the group.
@@ -126,6 +128,34 @@ def run(command, program_text, args, files, stdin=b""):
 
 def run_windows(args, files, stdin=b""):
     return run([WINE_RUN, EXE], wine_path(EXE), args, files, stdin)
+
+
+def run_windows_in(folder, args, stdin=b""):
+    """One run of the Windows program in folder as it is: exit code, standard
+    output and console text."""
+    done = subprocess.run([WINE_RUN, EXE] + args, cwd=folder, input=stdin, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, start_new_session=True, timeout=60)
+    return done.returncode, done.stdout, done.stderr.replace(b"\r\n", b"\n")
+
+
+class Holder:
+    """file_holder.exe, running beside the program until it is closed."""
+
+    def __init__(self, folder, *args):
+        self.process = subprocess.Popen([WINE_RUN, HOLDER] + list(args), cwd=folder, stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
+        line = self.process.stdout.readline()
+        if line.strip() != b"ready":
+            self.process.kill()
+            raise AssertionError("file_holder %r: %r %r" % (args, line, self.process.stderr.read()))
+
+    def close(self, seconds=30):
+        self.process.stdin.close()
+        code = self.process.wait(timeout=seconds)
+        errors = self.process.stderr.read()
+        self.process.stdout.close()
+        self.process.stderr.close()
+        return code, errors
 
 
 def run_linux(args, files, stdin=b""):
@@ -238,6 +268,77 @@ class WindowsOwn(unittest.TestCase):
             expected.update({name + "/": None for name, content in files.items() if content is None})
             self.assertEqual(win.files, expected, args)
 
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="bimix-wine-own-")
+        lay(self.folder, PAIR)
+
+    def tearDown(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def content(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def names(self):
+        return sorted(os.path.relpath(os.path.join(root, name), self.folder)
+                      for root, dirs, names in os.walk(self.folder) for name in names)
+
+    def test_a_symbolic_link_stays_and_the_file_it_leads_to_is_written(self):
+        lay(self.folder, {"keep/real.txt": b"precious\r\n"})
+        os.symlink("keep/real.txt", self.path("o.txt"))
+        code, stdout, console = run_windows_in(self.folder, ["2", "a.txt", "b.txt", "o.txt", "y"])
+        self.assertEqual((code, stdout), (0, b""), console)
+        self.assertTrue(os.path.islink(self.path("o.txt")))
+        self.assertEqual(os.readlink(self.path("o.txt")), "keep/real.txt")
+        self.assertEqual(self.content("keep/real.txt"), fixture("pair_total.txt"))
+        self.assertEqual(self.names(), ["a.txt", "b.txt", "keep/real.txt", "o.txt"])
+
+    def test_a_file_held_open_for_reading_and_writing_is_rewritten_in_place(self):
+        lay(self.folder, {"t.txt": OLD})
+        holder = Holder(self.folder, "hold", "t.txt")
+        try:
+            code, stdout, console = run_windows_in(self.folder, ["2", "a.txt", "b.txt", "t.txt", "y"])
+        finally:
+            self.assertEqual(holder.close(), (0, b""))
+        self.assertEqual((code, stdout), (0, b""), console)
+        self.assertEqual(self.content("t.txt"), fixture("pair_total.txt"))
+        self.assertEqual(self.names(), ["a.txt", "b.txt", "t.txt"])
+
+    def test_named_pipes_of_one_instance_as_input_and_as_output(self):
+        pipe = "\\\\.\\pipe\\bimix-test-%d" % os.getpid()
+        holder = Holder(self.folder, "give", pipe, "a.txt")
+        try:
+            code, stdout, console = run_windows_in(self.folder, ["2", pipe, "b.txt", "t.txt"])
+        finally:
+            self.assertEqual(holder.close(), (0, b""))
+        self.assertEqual((code, stdout), (0, b""), console)
+        self.assertEqual(self.content("t.txt"), fixture("pair_total.txt"))
+        holder = Holder(self.folder, "take", pipe, "got.txt")
+        try:
+            code, stdout, console = run_windows_in(self.folder, ["2", "a.txt", "b.txt", pipe, "y"])
+        finally:
+            self.assertEqual(holder.close(), (0, b""))
+        self.assertEqual((code, stdout), (0, b""), console)
+        self.assertEqual(self.content("got.txt"), fixture("pair_total.txt"))
+
+    def test_a_name_too_long_is_reported_as_a_path_not_found(self):
+        # A full name beyond the system's 32,767 units: the system's code for
+        # it, 206, would read as the arithmetic underflow.
+        deep = self.folder
+        while len(deep) < 250:
+            deep = os.path.join(deep, "d" * min(60, 250 - len(deep)))
+        lay(deep, PAIR)
+        code, stdout, console = run_windows_in(deep, ["2", "a.txt", "b.txt", "x" * 32600])
+        self.assertEqual(code, 3, console)
+        self.assertTrue(REPORT.match(stdout) and REPORT.match(stdout).group(1) == b"003", stdout)
+
+    def test_the_programs_declare_that_they_take_long_names(self):
+        with open(EXE, "rb") as f:
+            self.assertTrue(b"<ws2:longPathAware>true</ws2:longPathAware>" in f.read(), "no manifest")
+
     def test_the_messages_name_the_program_as_windows_shows_it(self):
         win = run_windows(["2", "a.txt", "missing.txt"], PAIR)
         self.assertEqual(win.exit, 0)
@@ -270,9 +371,10 @@ class Tmux:
         subprocess.run(["tmux", "new-session", "-d", "-s", self.name, "-x", "100", "-y", "40", "-c", folder, script],
                        check=True)
 
-    def screen(self):
-        return subprocess.run(["tmux", "capture-pane", "-p", "-t", self.name], stdout=subprocess.PIPE,
-                              check=True).stdout.decode("utf-8", "replace")
+    def screen(self, joined=False):
+        # joined: a line that the terminal wrapped is one line.
+        return subprocess.run(["tmux", "capture-pane", "-p"] + (["-J"] if joined else []) + ["-t", self.name],
+                              stdout=subprocess.PIPE, check=True).stdout.decode("utf-8", "replace")
 
     def wait_for(self, text, seconds=20):
         text = text.rstrip()  # the screen has no trailing blanks
@@ -330,6 +432,19 @@ class ConsoleDialogue(unittest.TestCase):
     def start(self, *args, feed=None):
         self.session = Tmux(self.folder, list(args), feed)
         return self.session
+
+    def test_a_long_line_shows_every_character_whole(self):
+        # 3,000 bytes of two-byte characters: the console's blocks of 2,048
+        # bytes end inside one of them.
+        # The name is written as one piece: the "x" in front puts its byte
+        # 2,048 in the middle of a character.
+        name = "x" + "\u03b1" * 1500
+        s = self.start("2", name, "b.txt", "t.txt")
+        self.assertEqual(s.exit_code(), 0)
+        # Wine's console breaks the long line itself.
+        screen = s.screen(joined=True).replace("\n", "")
+        self.assertIn("\\" + name + "does not exist!", screen)
+        self.assertNotIn("\u00ce", screen)
 
     def test_typed_count_and_names_with_backspace_esc_and_the_overwrite_key(self):
         s = self.start()

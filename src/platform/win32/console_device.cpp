@@ -6,10 +6,8 @@
 // line editing, and Ctrl-C as the character 3 rather than a control event;
 // the mode found when the read began comes back after it, at every exit and
 // on the console's close, log-off and shutdown.  Keys come from
-// ReadConsoleInputW: a key-down event gives its character (Esc, which some
-// consoles give as a virtual key without character, counts as 27), a key
-// that types nothing gives a key without character, and the keys that only
-// modify others (Shift, Ctrl, Alt, the locks) are passed over.  The wait for
+// ReadConsoleInputW, each key-down event made a key as console_keys.h says
+// (its character; Enter as 13 whatever character comes with it).  The wait for
 // a key also waits on the break, so Ctrl-Break, and a Ctrl-C delivered as an
 // event, end it at once.
 //
@@ -23,6 +21,7 @@
 #include "platform/break_event.h"
 #include "platform/files.h"
 #include "platform/key_decoder.h"
+#include "platform/win32/console_keys.h"
 #include "platform/win32/error_numbers.h"
 #include "platform/win32/room.h"
 #include "platform/win32/wide_text.h"
@@ -38,8 +37,6 @@ volatile LONG InReadMode = 0;
 // A key that the console reported with a repeat count, still to be given.
 Key Repeated;
 unsigned RepeatsLeft = 0;
-// The first half of a character beyond U+FFFF, waiting for its second.
-wchar_t HighSurrogate = 0;
 
 // Bytes of a character cut at the end of the last write.
 char Carry[4];
@@ -79,7 +76,8 @@ int WritePiece(const char* text, size_t length) {
     memcpy(joined + CarryLength, text, take);
     size_t total = CarryLength + take;
     size_t units = 0, used = 0;
-    WidenText(joined, total, wide, sizeof wide / sizeof wide[0], &units, &used, take == length);
+    // A character cut at the end of a block waits for the rest of its bytes.
+    WidenText(joined, total, wide, sizeof wide / sizeof wide[0], &units, &used, true);
     CarryLength = total - used;
     memcpy(Carry, joined + used, CarryLength);
     if (int outcome = WriteWide(wide, units)) return outcome;
@@ -134,47 +132,6 @@ int ReadStandardByte(int waitMs, int& outcome) {
 const ByteSource StandardInputBytes = {ReadStandardByte};
 KeyDecoder Decoder;
 
-bool IsModifierOnly(WORD vk) {
-  switch (vk) {
-    case VK_SHIFT: case VK_CONTROL: case VK_MENU: case VK_CAPITAL: case VK_NUMLOCK: case VK_SCROLL:
-    case VK_LSHIFT: case VK_RSHIFT: case VK_LCONTROL: case VK_RCONTROL: case VK_LMENU: case VK_RMENU:
-    case VK_LWIN: case VK_RWIN: case VK_CANCEL:
-      return true;
-    default:
-      return false;
-  }
-}
-
-Key KeyOfCharacter(uint32_t c) {
-  Key key{{0, 0, 0, 0}, 0};
-  key.Length = uint8_t(EncodeUtf8(c, key.Bytes));
-  return key;
-}
-
-// Turns one key-down event into a key; false for an event that gives none.
-bool KeyOfEvent(const KEY_EVENT_RECORD& event, Key& key) {
-  uint32_t c = uint16_t(event.uChar.UnicodeChar);
-  if (c >= 0xD800 && c <= 0xDBFF) {
-    HighSurrogate = wchar_t(c);
-    return false;
-  }
-  if (c >= 0xDC00 && c <= 0xDFFF && HighSurrogate != 0) {
-    c = 0x10000 + ((uint32_t(HighSurrogate) - 0xD800) << 10) + (c - 0xDC00);
-  }
-  HighSurrogate = 0;
-  if (c == 0) {
-    if (IsModifierOnly(event.wVirtualKeyCode)) return false;
-    if (event.wVirtualKeyCode == VK_ESCAPE) {
-      key = KeyOfCharacter(KeyEscape);
-      return true;
-    }
-    key = Key{{0, 0, 0, 0}, 0};
-    return true;
-  }
-  key = KeyOfCharacter(c);
-  return true;
-}
-
 int ReadConsoleKeyEvent(Key& key) {
   if (RepeatsLeft > 0) {
     --RepeatsLeft;
@@ -199,7 +156,7 @@ int ReadConsoleKeyEvent(Key& key) {
       return BreakRaised() ? FileInterrupted : ReportNumber(error);
     }
     if (n == 0 || record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
-    if (!KeyOfEvent(record.Event.KeyEvent, key)) continue;
+    if (!KeyOfConsoleEvent(record.Event.KeyEvent, key)) continue;
     WORD count = record.Event.KeyEvent.wRepeatCount;
     if (count > 1) {
       Repeated = key;

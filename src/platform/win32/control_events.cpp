@@ -18,10 +18,6 @@ bool Installed = false;
 EndCleanup Cleanups[4];
 volatile LONG CleanupCount = 0;
 
-void RunEndCleanups() {
-  for (LONG i = CleanupCount - 1; i >= 0; --i) Cleanups[i]();
-}
-
 BOOL WINAPI OnControl(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
@@ -37,6 +33,10 @@ BOOL WINAPI OnControl(DWORD event) {
 }
 
 }  // namespace
+
+void RunEndCleanups() {
+  for (LONG i = CleanupCount - 1; i >= 0; --i) Cleanups[i]();
+}
 
 void AddEndCleanup(EndCleanup cleanup) {
   if (CleanupCount < LONG(sizeof Cleanups / sizeof Cleanups[0])) {

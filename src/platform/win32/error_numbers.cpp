@@ -1,4 +1,5 @@
-// The table of Windows error codes above 255 (see error_numbers.h).
+// The table of Windows error codes that cannot be reported as they are (see
+// error_numbers.h).
 #include "platform/win32/error_numbers.h"
 
 #include "platform/files.h"
@@ -12,9 +13,21 @@ struct Mapping {
   uint32_t Number;
 };
 
-// Codes above 255 that file and console operations can give, and the number
-// each is reported as.
-constexpr Mapping AboveByte[] = {
+// Codes that file and console operations can give but that the report
+// cannot show as they are, and the number each is reported as: the codes
+// that are numbers of the program's own (101 a full storage, 106 a number
+// not valid, 200-207 the arithmetic stops, 215 an integer overflow, 255 the
+// break, 100 beside them), and those above 255.
+constexpr Mapping Remapped[] = {
+    {100, 8},     // ERROR_TOO_MANY_SEMAPHORES: a system resource used up -> not enough memory
+    {101, 32},    // ERROR_EXCL_SEM_ALREADY_OWNED: owned by another program -> sharing violation
+    {106, 21},    // ERROR_SEM_USER_LIMIT: "insert the diskette" -> drive not ready
+    {200, 31},    // ERROR_RING2SEG_MUST_BE_MOVABLE -> general failure
+    {205, 31},    // ERROR_NO_SIGNAL_SENT -> general failure
+    {206, 3},     // ERROR_FILENAME_EXCED_RANGE: a name too long -> path not found
+    {207, 31},    // ERROR_RING2_STACK_IN_USE -> general failure
+    {215, 31},    // ERROR_NESTING_NOT_ALLOWED -> general failure
+    {255, 31},    // ERROR_EA_LIST_INCONSISTENT -> general failure
     {267, 3},     // ERROR_DIRECTORY: a folder name that is not valid -> path not found
     {303, 5},     // ERROR_DELETE_PENDING: the file is being deleted -> access denied
     {681, 3},     // ERROR_STOPPED_ON_SYMLINK -> path not found
@@ -40,10 +53,10 @@ constexpr Mapping AboveByte[] = {
 }  // namespace
 
 int ReportNumber(uint32_t systemError) {
-  if (systemError >= 1 && systemError <= 255) return int(systemError);
-  for (const Mapping& m : AboveByte) {
+  for (const Mapping& m : Remapped) {
     if (m.Code == systemError) return int(m.Number);
   }
+  if (systemError >= 1 && systemError <= 255) return int(systemError);
   return int(GeneralFailure);
 }
 

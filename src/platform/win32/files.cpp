@@ -5,8 +5,11 @@
 
 #include <windows.h>
 
+#include <cwchar>
+
 #include "platform/break_event.h"
 #include "platform/win32/error_numbers.h"
+#include "platform/win32/names.h"
 #include "platform/win32/room.h"
 #include "platform/win32/wide_text.h"
 
@@ -31,6 +34,14 @@ int FailedNumber() {
 
 bool CanOpenForReading(const char* name) {
   if (!SystemName(name, WideName)) return false;
+  // An open of a pipe would be a connection, which takes the server's
+  // instance that the real open needs: a pipe that has one free, or all of
+  // them busy, exists.
+  if (IsPipeName(WideName)) {
+    // The wait takes the pipe's name in its "\\.\pipe\" form only.
+    wmemcpy(WideName, L"\\\\.\\pipe\\", 9);
+    return WaitNamedPipeW(WideName, 1) || GetLastError() == ERROR_SEM_TIMEOUT;
+  }
   // A folder does not open without FILE_FLAG_BACKUP_SEMANTICS: it is no file.
   HANDLE h = CreateFileW(WideName, GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;

@@ -1,28 +1,41 @@
 // The run's output file on Windows (see files.h).
 //
+// The name is opened once as a plain create would open it, without cutting
+// it (the system decides the rights, follows a symbolic link or a junction,
+// and refuses what a plain create refuses: a read-only file, one held open
+// without sharing its writing), and everything after works from that handle
+// and the final path it gives (GetFinalPathNameByHandleW): the file the name
+// leads to is the one replaced, a link stays a link, and a replaced file
+// keeps the spelling of its name.
+//
 // An existing plain file is replaced with ReplaceFileW, which gives the new
 // content the old file's attributes, security, creation time and other
-// streams; a name that names nothing yet gets the new file with MoveFileExW
-// (MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH).  Either way the new
-// content is first written whole to a temporary file ".NAME.bimix-PID-N" in
-// the same folder and flushed to the storage; only then does it take the
-// name (the commit point), so a stop at any point before leaves the old file
-// as it was, and the temporary file is removed (also on the console's close,
-// log-off and shutdown: it is opened for sharing its deletion).
+// streams; a name that names nothing yet gets the new file with MoveFileExW.
+// Either way the new content is first written whole to a temporary file
+// ".NAME.bimix-PID-N" beside the file and flushed to the storage; only then
+// does it take the name (the commit point), so a stop at any point before
+// leaves the old file as it was, and the temporary file is removed (also on
+// the console's close, log-off and shutdown: it is opened for sharing its
+// deletion).  From the call of ReplaceFileW on, which may take the old
+// file's name away before the new one has it, the temporary file stays
+// whatever ends the process.  ReplaceFileW failing after it took the old
+// file's name away (ERROR_UNABLE_TO_MOVE_REPLACEMENT, _2) is finished with
+// MoveFileExW; if that fails too, the complete temporary file stays under
+// its own name.
 //
-// An earlier file with further hard links, or one that the replacement
-// cannot take the place of (held open by another program that shares its
-// writing but not its deletion), is rewritten in place from the complete
-// temporary file, which is then removed: the file's opening for the rewrite
-// is then the commit point, and a failure after it leaves the temporary file
-// with the complete totals beside it.  What Windows does not keep through
-// ReplaceFileW: the file's identity (its file ID).
+// An earlier file with further hard links, one that another program holds
+// open without sharing its deletion, and one whose final path no longer
+// leads to the file that was opened (checked by volume and file ID) is
+// rewritten in place from the complete temporary file, through the handles
+// held since the start: cutting it is then the commit point, and from just
+// before it on the temporary file stays until the file holds the whole new
+// content.  What Windows does not keep through ReplaceFileW: the file's
+// identity (its file ID).
 //
-// A file that a plain create could not write (read-only, locked by another
-// program) is refused with the create's own error; a folder that takes no
-// new file gets the file written in place, as a plain create would; a
-// device or a pipe (NUL, CON, a named pipe) is written directly, and a plain
-// file written directly is cut to length zero only at its first block.
+// A folder that takes no new file gets the file written in place, as a
+// plain create would; a device or a pipe (NUL, CON, "\\.\pipe\NAME") and a
+// stream of a file ("o.txt:alt") are written directly, and a plain file
+// written directly is cut to length zero only at its first block.
 #include <windows.h>
 
 #include <cwchar>
@@ -30,17 +43,29 @@
 #include "platform/break_event.h"
 #include "platform/files.h"
 #include "platform/win32/error_numbers.h"
+#include "platform/win32/names.h"
 #include "platform/win32/room.h"
+#include "platform/win32/system_calls.h"
 #include "platform/win32/wide_text.h"
 
 namespace {
 
+struct FileIdentity {
+  DWORD Volume;
+  DWORD IndexHigh;
+  DWORD IndexLow;
+};
+
 struct PendingOutput {
-  HANDLE File;
-  bool Replacing;       // written to Temporary, put in place at the commit
-  bool TargetExisted;   // a file of the name is replaced (ReplaceFileW)
-  bool Linked;          // the earlier file has further hard links
-  wchar_t Target[WideNameCapacity];
+  HANDLE File;           // what the writes go to: the temporary file, or the output itself
+  HANDLE Earlier;        // the earlier file, as a plain create opened it (replacing one)
+  bool Replacing;        // written to Temporary, put in place at the commit
+  bool TargetExisted;    // a file of the name is replaced (ReplaceFileW)
+  bool InPlace;          // the earlier file is rewritten in place at the commit
+  FileIdentity Identity;           // of Earlier
+  FileIdentity TemporaryIdentity;  // of the temporary file
+  wchar_t Given[WideNameCapacity];   // the name as the system takes it
+  wchar_t Target[WideNameCapacity];  // the full name of the file the name leads to
   wchar_t Temporary[WideNameCapacity + 64];
 };
 
@@ -48,24 +73,60 @@ PendingOutput Output;
 volatile LONG TemporaryLive = 0;
 bool CleanupAdded = false;
 
+constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// A plain create's sharing: another program may go on reading and writing.
+constexpr DWORD ShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
 void RemoveTemporary() {
   if (InterlockedExchange(&TemporaryLive, 0) != 0) DeleteFileW(Output.Temporary);
 }
 
+// From now on the complete temporary file stays, whatever ends the process.
+void KeepTemporary() { InterlockedExchange(&TemporaryLive, 0); }
+
+// The temporary file removed where the earlier file is known to be whole.
+void DropTemporary() {
+  KeepTemporary();
+  DeleteFileW(Output.Temporary);
+}
+
 SystemFile FileOf(HANDLE handle) { return SystemFile{reinterpret_cast<intptr_t>(handle)}; }
 
-// Writes the output directly under its name, as a plain create does, but an
-// earlier file is cut to length zero only at the first block
-// (BeginDirectOutput); nonDisk: the name is a device or a pipe, which is
-// opened as it is.
-int OpenDirectly(OpenedOutput& output, bool nonDisk) {
+void CloseEarlier() {
+  if (Output.Earlier != INVALID_HANDLE_VALUE) CloseHandle(Output.Earlier);
+  Output.Earlier = INVALID_HANDLE_VALUE;
+}
+
+bool IdentityOf(HANDLE h, FileIdentity& identity, DWORD* links = nullptr, DWORD* attributes = nullptr) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(h, &info)) return false;
+  identity = FileIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+  if (links != nullptr) *links = info.nNumberOfLinks;
+  if (attributes != nullptr) *attributes = info.dwFileAttributes;
+  return true;
+}
+
+bool SameIdentity(const FileIdentity& a, const FileIdentity& b) {
+  return a.Volume == b.Volume && a.IndexHigh == b.IndexHigh && a.IndexLow == b.IndexLow;
+}
+
+// The output written directly through h: a device, a pipe, a stream, or a
+// plain file in a folder that takes no new file.
+int DirectThrough(HANDLE h, OpenedOutput& output) {
   Output.Replacing = false;
-  HANDLE h = CreateFileW(Output.Target, GENERIC_WRITE, FILE_SHARE_READ, nullptr, nonDisk ? OPEN_EXISTING : OPEN_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return ReportNumber(GetLastError());
   Output.File = h;
   output = OpenedOutput{FileOf(h), false};
   return 0;
+}
+
+// Opens the name as a plain create does, but an earlier file is cut to
+// length zero only at the first block (BeginDirectOutput); existing: the
+// name must name something already (a device, a pipe).
+int OpenDirectly(OpenedOutput& output, bool existing) {
+  HANDLE h = Sys.CreateFileW(Output.Given, GENERIC_WRITE, ShareReadWrite, nullptr, existing ? OPEN_EXISTING : OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return ReportNumber(GetLastError());
+  return DirectThrough(h, output);
 }
 
 // Writes all of count bytes to h; 0, or the number of the failure.
@@ -80,165 +141,266 @@ int WriteAllTo(HANDLE h, const char* bytes, DWORD count) {
   return 0;
 }
 
-// The earlier file rewritten from the complete, closed temporary file; its
-// opening is the commit point, from which on the temporary file stays until
-// the file holds the whole new content.
-int RewriteInPlace() {
-  HANDLE source = CreateFileW(Output.Temporary, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (source == INVALID_HANDLE_VALUE) {
-    DWORD error = GetLastError();
-    RemoveTemporary();
-    return ReportNumber(error);
-  }
-  if (BreakRaised()) {
-    CloseHandle(source);
-    RemoveTemporary();
-    return FileInterrupted;
-  }
-  HANDLE target = CreateFileW(Output.Target, GENERIC_WRITE, FILE_SHARE_READ, nullptr, TRUNCATE_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (target == INVALID_HANDLE_VALUE) {
-    DWORD error = GetLastError();
-    CloseHandle(source);
-    RemoveTemporary();
-    return ReportNumber(error);
-  }
-  InterlockedExchange(&TemporaryLive, 0);  // complete: it stays should the rewrite fail
+bool Rewind(HANDLE h) {
+  LARGE_INTEGER start{};
+  return SetFilePointerEx(h, start, nullptr, FILE_BEGIN) != 0;
+}
+
+// target rewritten from the complete temporary file source, both held open;
+// cutting target is the commit point, and the note that the temporary file
+// stays is set before it.  Closes both; the temporary file goes only once
+// target holds the whole content.
+int RewriteInPlace(HANDLE target, HANDLE source) {
+  KeepTemporary();
+  int outcome = 0;
+  if (!Rewind(target) || !Sys.SetEndOfFile(target) || !Rewind(source)) outcome = WriteReportNumber(GetLastError());
   static char block[4096];
-  for (;;) {
+  while (outcome == 0) {
     DWORD n = 0;
     if (!ReadFile(source, block, sizeof block, &n, nullptr)) {
-      DWORD error = GetLastError();
-      CloseHandle(source);
-      CloseHandle(target);
-      return ReportNumber(error);
+      outcome = ReportNumber(GetLastError());
+      break;
     }
     if (n == 0) break;
-    if (int outcome = WriteAllTo(target, block, n)) {
-      CloseHandle(source);
-      CloseHandle(target);
-      return outcome;
-    }
+    outcome = WriteAllTo(target, block, n);
   }
+  if (outcome == 0 && !FlushFileBuffers(target)) outcome = WriteReportNumber(GetLastError());
+  if (!CloseHandle(target) && outcome == 0) outcome = WriteReportNumber(GetLastError());
+  // The temporary file goes by its handle, or else by its name.
+  FILE_DISPOSITION_INFO gone{TRUE};
+  bool removed = outcome == 0 && SetFileInformationByHandle(source, FileDispositionInfo, &gone, sizeof gone);
   CloseHandle(source);
-  if (!FlushFileBuffers(target) || !CloseHandle(target)) return WriteReportNumber(GetLastError());
-  DeleteFileW(Output.Temporary);
-  return 0;
+  if (outcome == 0 && !removed) DeleteFileW(Output.Temporary);
+  return outcome;
 }
 
-// Makes Output.Temporary for attempt; false when the name would not fit.
-bool MakeTemporaryName(unsigned attempt) {
-  const wchar_t* target = Output.Target;
-  const wchar_t* slash = nullptr;
-  for (const wchar_t* p = target; *p != 0; ++p) {
-    if (*p == L'\\' || *p == L'/' || (*p == L':' && p == target + 1)) slash = p;
+// The temporary file opened again after its handle was closed, for a
+// rewrite in place; INVALID_HANDLE_VALUE (the error set) unless it is still
+// the file this run wrote.
+HANDLE ReopenTemporary() {
+  HANDLE h = Sys.CreateFileW(Output.Temporary, GENERIC_READ | DELETE, FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return h;
+  FileIdentity identity;
+  if (!IdentityOf(h, identity) || !SameIdentity(identity, Output.TemporaryIdentity)) {
+    CloseHandle(h);
+    SetLastError(ERROR_FILE_INVALID);
+    return INVALID_HANDLE_VALUE;
   }
-  size_t folder = slash == nullptr ? 0 : size_t(slash - target) + 1;
-  const wchar_t* base = target + folder;
-  size_t baseLength = wcslen(base);
-  if (baseLength > 180) baseLength = 180;  // the temporary name must stay a legal name
-  wchar_t suffix[48];
-  int suffixLength = swprintf(suffix, 48, L".bimix-%lu-%u", GetCurrentProcessId(), attempt);
-  if (folder + 1 + baseLength + size_t(suffixLength) + 1 > WideNameCapacity + 64) return false;
-  wchar_t* out = Output.Temporary;
-  memcpy(out, target, folder * sizeof(wchar_t));
-  out += folder;
-  *out++ = L'.';
-  memcpy(out, base, baseLength * sizeof(wchar_t));
-  out += baseLength;
-  memcpy(out, suffix, (size_t(suffixLength) + 1) * sizeof(wchar_t));
-  return true;
+  return h;
 }
 
-// Opens a new temporary file; INVALID_HANDLE_VALUE with the error set.
+// Opens a new temporary file beside Output.Target; INVALID_HANDLE_VALUE with
+// the error set.
 HANDLE OpenTemporary() {
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    if (!MakeTemporaryName(attempt)) {
+    if (!TemporaryNameFor(Output.Target, GetCurrentProcessId(), attempt, Output.Temporary,
+                          sizeof Output.Temporary / sizeof Output.Temporary[0])) {
       SetLastError(ERROR_FILENAME_EXCED_RANGE);
       return INVALID_HANDLE_VALUE;
     }
-    HANDLE h = CreateFileW(Output.Temporary, GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = Sys.CreateFileW(Output.Temporary, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
+                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return h;
   }
   SetLastError(ERROR_FILE_EXISTS);
   return INVALID_HANDLE_VALUE;
 }
 
-// Makes Output.Target a full name (a "\\?\" name is one already).
+// Makes Output.Target the full name of Output.Given, in its long-path form
+// where it needs one.
 bool MakeFullName() {
-  if (wcsncmp(Output.Target, L"\\\\?\\", 4) == 0) return true;
-  static wchar_t full[WideNameCapacity];
-  DWORD n = GetFullPathNameW(Output.Target, DWORD(WideNameCapacity), full, nullptr);
+  if (wcsncmp(Output.Given, L"\\\\?\\", 4) == 0) {
+    wcscpy(Output.Target, Output.Given);
+    return true;
+  }
+  DWORD n = GetFullPathNameW(Output.Given, DWORD(WideNameCapacity), Output.Target, nullptr);
   if (n == 0) return false;
-  if (n >= WideNameCapacity) {
+  if (n >= WideNameCapacity - 8 || !LongPathForm(Output.Target, Output.Target, WideNameCapacity)) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return false;
   }
-  memcpy(Output.Target, full, (size_t(n) + 1) * sizeof(wchar_t));
   return true;
 }
 
-// True when another program holds the earlier file open without sharing its
-// deletion: the replacement could not take its place, a rewrite can.
-bool HeldWithoutSharingDeletion() {
-  if (!Output.TargetExisted) return false;
-  HANDLE probe = CreateFileW(Output.Target, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (probe != INVALID_HANDLE_VALUE) {
-    CloseHandle(probe);
-    return false;
+// True when Output.Target still leads to the file opened at the start and
+// no other program holds it open without sharing its deletion: only then
+// can ReplaceFileW take its place.
+bool ReplaceableAtTarget() {
+  HANDLE probe = Sys.CreateFileW(Output.Target, DELETE | FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return false;
+  FileIdentity identity;
+  bool same = IdentityOf(probe, identity) && SameIdentity(identity, Output.Identity);
+  CloseHandle(probe);
+  return same;
+}
+
+// A rewrite in place after the earlier file's handle and the temporary's
+// were closed: both opened again and checked to be the same files.
+int RewriteReopened() {
+  HANDLE source = ReopenTemporary();
+  if (source == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    // A file that is no longer this run's is left to whoever put it there.
+    if (error == ERROR_FILE_INVALID) {
+      KeepTemporary();
+    } else {
+      DropTemporary();
+    }
+    return ReportNumber(error);
   }
-  return GetLastError() == ERROR_SHARING_VIOLATION;
+  HANDLE target = Sys.CreateFileW(Output.Target, GENERIC_WRITE, ShareReadWrite, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  FileIdentity identity;
+  if (target != INVALID_HANDLE_VALUE && !(IdentityOf(target, identity) && SameIdentity(identity, Output.Identity))) {
+    CloseHandle(target);
+    target = INVALID_HANDLE_VALUE;
+    SetLastError(ERROR_FILE_INVALID);
+  }
+  if (target == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    CloseHandle(source);
+    DropTemporary();
+    return ReportNumber(error);
+  }
+  return RewriteInPlace(target, source);
+}
+
+// Moves the complete temporary file to the name; after a failure it stays
+// under its own name with the complete content.
+int MoveIntoPlace(DWORD flags) {
+  if (Sys.MoveFileExW(Output.Temporary, Output.Target, flags | MOVEFILE_WRITE_THROUGH)) {
+    KeepTemporary();
+    return 0;
+  }
+  DWORD error = GetLastError();
+  KeepTemporary();
+  return ReportNumber(error);
+}
+
+// The new file for a name that named nothing at the start.  Should the name
+// lead to something by now (on Windows, a symbolic link whose target does
+// not exist yet; a file made meanwhile), it is written as a plain create of
+// the name writes it.
+int PlaceNewFile() {
+  if (Sys.MoveFileExW(Output.Temporary, Output.Target, MOVEFILE_WRITE_THROUGH)) {
+    KeepTemporary();
+    return 0;
+  }
+  DWORD error = GetLastError();
+  if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) {
+    RemoveTemporary();
+    return ReportNumber(error);
+  }
+  HANDLE source = ReopenTemporary();
+  if (source == INVALID_HANDLE_VALUE) {
+    error = GetLastError();
+    RemoveTemporary();
+    return ReportNumber(error);
+  }
+  HANDLE target = Sys.CreateFileW(Output.Given, GENERIC_WRITE, ShareReadWrite, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (target == INVALID_HANDLE_VALUE) {
+    error = GetLastError();
+    CloseHandle(source);
+    RemoveTemporary();
+    return ReportNumber(error);
+  }
+  return RewriteInPlace(target, source);
+}
+
+// The earlier file replaced by the complete, closed temporary file.  The
+// earlier file may lose its name during ReplaceFileW, so the temporary file
+// stays from before the call.
+int ReplaceEarlier() {
+  DWORD attributes = GetFileAttributesW(Output.Target);
+  KeepTemporary();
+  if (Sys.ReplaceFileW(Output.Target, Output.Temporary, nullptr,
+                       REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)) {
+    // Not every implementation keeps the attributes: they are put back here.
+    if (attributes != INVALID_FILE_ATTRIBUTES && GetFileAttributesW(Output.Target) != attributes)
+      SetFileAttributesW(Output.Target, attributes);
+    return 0;
+  }
+  switch (GetLastError()) {
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT:    // the old file has lost its name already,
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:  // the new one still has its temporary name
+    case ERROR_FILE_NOT_FOUND:                // the old file went away meanwhile
+      return MoveIntoPlace(MOVEFILE_REPLACE_EXISTING);
+    default:  // cannot be replaced (nothing has changed), may still be written
+      return RewriteReopened();
+  }
 }
 
 }  // namespace
 
 int CreateOutput(const char* name, OpenedOutput& output) {
   Output.File = INVALID_HANDLE_VALUE;
+  Output.Earlier = INVALID_HANDLE_VALUE;
   Output.Replacing = false;
   Output.TargetExisted = false;
-  Output.Linked = false;
-  if (!SystemName(name, Output.Target)) return ReportNumber(ERROR_FILENAME_EXCED_RANGE);
+  Output.InPlace = false;
+  if (!SystemName(name, Output.Given)) return ReportNumber(ERROR_FILENAME_EXCED_RANGE);
   if (!CleanupAdded) {
     AddEndCleanup(RemoveTemporary);
     CleanupAdded = true;
   }
+  // Every open of a pipe's name is a connection: it is opened this once.
+  if (IsPipeName(Output.Given)) return OpenDirectly(output, true);
+  if (!MakeFullName()) return ReportNumber(GetLastError());
+  if (NamesStream(Output.Target)) return OpenDirectly(output, false);
 
-  // What the name is now: nothing yet, a plain file, or something else.
-  HANDLE probe = CreateFileW(Output.Target, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (probe == INVALID_HANDLE_VALUE) {
-    // A missing path, a bad name, a folder: the plain create says what.
+  HANDLE earlier = Sys.CreateFileW(Output.Given, GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (earlier == INVALID_HANDLE_VALUE) {
+    // A missing path, a bad name, a folder, a file in use: the plain create
+    // says what.
     if (GetLastError() != ERROR_FILE_NOT_FOUND) return OpenDirectly(output, false);
   } else {
-    DWORD type = GetFileType(probe);
-    BY_HANDLE_FILE_INFORMATION info;
-    bool plain = type == FILE_TYPE_DISK && GetFileInformationByHandle(probe, &info) &&
-                 !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-    CloseHandle(probe);
-    if (!plain) return OpenDirectly(output, type != FILE_TYPE_DISK);
-    Output.TargetExisted = true;
-    Output.Linked = info.nNumberOfLinks > 1;
+    DWORD links = 0, attributes = 0;
+    if (GetFileType(earlier) != FILE_TYPE_DISK) return DirectThrough(earlier, output);
+    if (!IdentityOf(earlier, Output.Identity, &links, &attributes)) {
+      DWORD error = GetLastError();
+      CloseHandle(earlier);
+      return ReportNumber(error);
+    }
     // A plain create refuses a read-only file, whoever runs it.
-    if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) return ReportNumber(ERROR_ACCESS_DENIED);
-    // A file that a plain create could not write is refused as it would be.
-    HANDLE writable = CreateFileW(Output.Target, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (writable == INVALID_HANDLE_VALUE) return ReportNumber(GetLastError());
-    CloseHandle(writable);
+    if (attributes & FILE_ATTRIBUTE_READONLY) {
+      CloseHandle(earlier);
+      return ReportNumber(ERROR_ACCESS_DENIED);
+    }
+    Output.Earlier = earlier;
+    Output.TargetExisted = true;
+    Output.InPlace = links > 1;
+    // The file the name leads to, by the handle: the replacement acts there.
+    DWORD n = Sys.GetFinalPathNameByHandleW(earlier, Output.Target, DWORD(WideNameCapacity),
+                                            FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0 || n >= WideNameCapacity) {
+      // Where it cannot be found the file is rewritten through the handle.
+      Output.InPlace = true;
+      if (!MakeFullName()) {
+        DWORD error = GetLastError();
+        CloseEarlier();
+        return ReportNumber(error);
+      }
+    }
   }
 
-  // The replacement works on full names: a relative one is not taken by
-  // every implementation of ReplaceFileW.
-  if (!MakeFullName()) return ReportNumber(GetLastError());
   HANDLE h = OpenTemporary();
   if (h == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
     // A folder that takes no new file, while the file itself may be writable.
-    if (GetLastError() == ERROR_ACCESS_DENIED) return OpenDirectly(output, false);
-    return ReportNumber(GetLastError());
+    if (error == ERROR_ACCESS_DENIED) {
+      if (Output.Earlier == INVALID_HANDLE_VALUE) return OpenDirectly(output, false);
+      HANDLE direct = Output.Earlier;
+      Output.Earlier = INVALID_HANDLE_VALUE;
+      return DirectThrough(direct, output);
+    }
+    CloseEarlier();
+    return ReportNumber(error);
   }
+  if (!IdentityOf(h, Output.TemporaryIdentity)) Output.TemporaryIdentity = FileIdentity{0, 0, 0};
   Output.File = h;
   Output.Replacing = true;
   InterlockedExchange(&TemporaryLive, 1);
@@ -248,9 +410,7 @@ int CreateOutput(const char* name, OpenedOutput& output) {
 
 int BeginDirectOutput(OpenedOutput&) {
   if (GetFileType(Output.File) != FILE_TYPE_DISK) return 0;
-  LARGE_INTEGER start{};
-  if (!SetFilePointerEx(Output.File, start, nullptr, FILE_BEGIN) || !SetEndOfFile(Output.File))
-    return WriteReportNumber(GetLastError());
+  if (!Rewind(Output.File) || !Sys.SetEndOfFile(Output.File)) return WriteReportNumber(GetLastError());
   return 0;
 }
 
@@ -260,45 +420,34 @@ int CommitOutput(OpenedOutput&) {
   if (!Output.Replacing) return CloseHandle(h) ? 0 : WriteReportNumber(GetLastError());
   // The whole content on the storage before it takes the name: a full disk
   // found now still leaves the old file as it was.
-  if (!FlushFileBuffers(h)) {
-    DWORD error = GetLastError();
+  int failed = 0;
+  if (!FlushFileBuffers(h)) failed = WriteReportNumber(GetLastError());
+  if (failed == 0 && BreakRaised()) failed = FileInterrupted;
+  if (failed != 0) {
     CloseHandle(h);
+    CloseEarlier();
     RemoveTemporary();
-    return WriteReportNumber(error);
+    return failed;
   }
+  if (Output.TargetExisted && (Output.InPlace || !ReplaceableAtTarget())) {
+    HANDLE earlier = Output.Earlier;
+    Output.Earlier = INVALID_HANDLE_VALUE;
+    return RewriteInPlace(earlier, h);
+  }
+  // The handles go before the names are moved: a file held open by this
+  // process would keep its name from being taken.
+  CloseEarlier();
   if (!CloseHandle(h)) {
     DWORD error = GetLastError();
     RemoveTemporary();
     return WriteReportNumber(error);
   }
-  if (BreakRaised()) {
-    RemoveTemporary();
-    return FileInterrupted;
-  }
-  if (Output.Linked || HeldWithoutSharingDeletion()) return RewriteInPlace();
-  bool placed = false;
-  if (Output.TargetExisted) {
-    DWORD attributes = GetFileAttributesW(Output.Target);
-    placed = ReplaceFileW(Output.Target, Output.Temporary, nullptr,
-                          REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr);
-    // Not every implementation keeps the attributes: they are put back here.
-    if (placed && attributes != INVALID_FILE_ATTRIBUTES && GetFileAttributesW(Output.Target) != attributes)
-      SetFileAttributesW(Output.Target, attributes);
-    // The old file went away meanwhile: the new one simply takes the name.
-    // One that cannot be replaced but still written is rewritten in place.
-    if (!placed && GetLastError() != ERROR_FILE_NOT_FOUND) return RewriteInPlace();
-  }
-  if (!placed && !MoveFileExW(Output.Temporary, Output.Target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DWORD error = GetLastError();
-    RemoveTemporary();
-    return ReportNumber(error);
-  }
-  InterlockedExchange(&TemporaryLive, 0);
-  return 0;
+  return Output.TargetExisted ? ReplaceEarlier() : PlaceNewFile();
 }
 
 void AbandonOutput(OpenedOutput&) {
   if (Output.File != INVALID_HANDLE_VALUE) CloseHandle(Output.File);
   Output.File = INVALID_HANDLE_VALUE;
+  CloseEarlier();
   if (Output.Replacing) RemoveTemporary();
 }

@@ -10,6 +10,8 @@
 // wait for the main thread.
 using EndCleanup = void (*)();
 void AddEndCleanup(EndCleanup cleanup);
+// Runs them, the last added first, as the close of the console does.
+void RunEndCleanups();
 
 // Registers the control handler of the break and of the ending events.
 void InstallControlHandler();

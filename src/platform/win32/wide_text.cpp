@@ -96,30 +96,42 @@ bool WidenText(const char* text, size_t length, wchar_t* out, size_t capacity, s
   return true;
 }
 
+bool LongPathForm(const wchar_t* full, wchar_t* out, size_t capacity) {
+  size_t length = wcslen(full);
+  bool prefixed = wcsncmp(full, L"\\\\?\\", 4) == 0 || wcsncmp(full, L"\\\\.\\", 4) == 0;
+  const wchar_t* prefix = L"";
+  const wchar_t* rest = full;
+  if (length > ClassicPathLimit && !prefixed) {
+    // "\\?\UNC\server\share\..." for a network path, "\\?\C:\..." else.
+    prefix = L"\\\\?\\";
+    if (full[0] == L'\\' && full[1] == L'\\') {
+      prefix = L"\\\\?\\UNC\\";
+      rest = full + 2;
+    }
+  }
+  size_t p = wcslen(prefix), r = wcslen(rest);
+  if (p + r + 1 > capacity) return false;
+  memmove(out + p, rest, (r + 1) * sizeof(wchar_t));
+  memcpy(out, prefix, p * sizeof(wchar_t));
+  return true;
+}
+
 bool SystemName(const char* name, wchar_t* out) {
   static wchar_t given[WideNameCapacity];
   size_t units;
   if (!WidenText(name, strlen(name), given, WideNameCapacity, &units)) return false;
   bool prefixed = wcsncmp(given, L"\\\\?\\", 4) == 0 || wcsncmp(given, L"\\\\.\\", 4) == 0;
-  if (units <= ClassicPathLimit || prefixed) {
+  // A name whose full path is longer than the classic limit (a long name, or
+  // a short one in a deep current folder) reaches the system whole only as
+  // "\\?\" and its full path; any other goes as it is given.
+  static wchar_t full[WideNameCapacity];
+  DWORD n = prefixed ? 0 : GetFullPathNameW(given, DWORD(WideNameCapacity), full, nullptr);
+  if (n == 0 || n <= ClassicPathLimit) {
     memcpy(out, given, (units + 1) * sizeof(wchar_t));
     return true;
   }
-  // A long name reaches the system whole only as "\\?\" and a full path
-  // ("\\?\UNC\server\share\..." for a network path).
-  static wchar_t full[WideNameCapacity];
-  DWORD n = GetFullPathNameW(given, DWORD(WideNameCapacity), full, nullptr);
-  if (n == 0 || n >= WideNameCapacity - 8) return false;
-  const wchar_t* prefix = L"\\\\?\\";
-  const wchar_t* rest = full;
-  if (full[0] == L'\\' && full[1] == L'\\') {
-    prefix = L"\\\\?\\UNC\\";
-    rest = full + 2;
-  }
-  size_t p = wcslen(prefix);
-  memcpy(out, prefix, p * sizeof(wchar_t));
-  memcpy(out + p, rest, (wcslen(rest) + 1) * sizeof(wchar_t));
-  return true;
+  if (n >= WideNameCapacity - 8) return false;
+  return LongPathForm(full, out, WideNameCapacity);
 }
 
 size_t NarrowText(const wchar_t* text, size_t length, char* out, size_t capacity) {

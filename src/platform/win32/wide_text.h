@@ -21,9 +21,16 @@ bool WidenText(const char* text, size_t length, wchar_t* out, size_t capacity, s
                size_t* used = nullptr, bool keepCut = false);
 
 // A name for the file system: text up to its terminating zero, in UTF-16,
-// made a long-path name ("\\?\" and the full path) where it is longer than
-// the system's classic limit.  False when it does not fit.
+// made a long-path name ("\\?\" and the full path) where its full path is
+// longer than the system's classic limit of 259 units.  False when it does
+// not fit.
 bool SystemName(const char* name, wchar_t* out);
+
+// The full name full (out may be full itself) in the form the system takes
+// whatever its length: as it is up to the classic limit or when it has a
+// prefix already, else with "\\?\" (a network path: "\\?\UNC\").  False
+// when it does not fit capacity units.
+bool LongPathForm(const wchar_t* full, wchar_t* out, size_t capacity);
 
 // Converts length UTF-16 units to UTF-8 in out (capacity bytes, a
 // terminating zero added); gives the bytes written, without the zero.

@@ -1,5 +1,6 @@
 // The numbers of Windows' failures in the stop report: the system's own
-// codes, a full storage as 101, and the table for the codes above 255.
+// codes, a full storage as 101, and the table for the codes above 255 and
+// for those that would read as numbers of the program's own.
 #include <gtest/gtest.h>
 
 #include "platform/win32/error_numbers.h"
@@ -15,7 +16,17 @@ TEST(ErrorNumbersTest, GivesTheSystemsCodesAndMapsTheLargeOnes) {
       {3, 3},       // path not found
       {5, 5},       // access denied
       {32, 32},     // sharing violation
-      {255, 255},   // the largest that fits as it is
+      {254, 254},   // the largest that is reported as it is
+      // Codes that are numbers of the program's own get a code of the system.
+      {100, 8},
+      {101, 32},    // not the full storage
+      {106, 21},    // not the invalid number
+      {200, 31},    // not the division by zero
+      {205, 31},
+      {206, 3},     // a name too long: not the arithmetic underflow
+      {207, 31},
+      {215, 31},    // not the integer overflow
+      {255, 31},    // not the break
       {267, 3},     // a folder name that is not valid
       {1921, 3},    // a loop of links
       {1224, 32},   // a mapped file

@@ -1,15 +1,22 @@
 // The output file on Windows: an existing file is replaced with what
-// ReplaceFileW keeps of it (its attributes), a new one is moved into place,
-// devices are written directly, and every failure leaves the earlier file as
-// it was and no temporary file.
+// ReplaceFileW keeps of it (its attributes, the spelling of its name), a new
+// one is moved into place, devices and streams are written directly, every
+// failure leaves the earlier file as it was and no temporary file, and the
+// names formed on the way are ones the system takes.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
+#include "platform/win32/names.h"
+#include "platform/win32/room.h"
+#include "platform/win32/system_calls.h"
 #include "platform/win32/wide_text.h"
 #include "statsfile/totals_examples.h"
 #include "statsfile/writer.h"
@@ -54,14 +61,244 @@ TEST_F(OutputFileTest, RewritesInPlaceWhereTheReplacementWouldNotDo) {
   EXPECT_EQ(Contents(Path("other.txt")), WorkedExample);
   EXPECT_EQ(Names(), (std::set<std::string>{"other.txt", "total.txt"}));
 
-  std::ofstream(Path("held.txt"), std::ios::binary) << "the earlier totals";
-  HANDLE held = CreateFileW(Wide(Path("held.txt")).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  WriteTotals(2, Path("held.txt").c_str(), WorkedExampleTotals());
-  CloseHandle(held);
-  EXPECT_EQ(Contents(Path("held.txt")), WorkedExample);
-  EXPECT_EQ(Names(), (std::set<std::string>{"held.txt", "other.txt", "total.txt"}));
+  // Held for reading, and for reading and writing, sharing both.
+  for (DWORD access : {DWORD(GENERIC_READ), DWORD(GENERIC_READ | GENERIC_WRITE)}) {
+    std::ofstream(Path("held.txt"), std::ios::binary) << "the earlier totals";
+    HANDLE held = CreateFileW(Wide(Path("held.txt")).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    WriteTotals(2, Path("held.txt").c_str(), WorkedExampleTotals());
+    CloseHandle(held);
+    EXPECT_EQ(Contents(Path("held.txt")), WorkedExample) << access;
+    EXPECT_EQ(Names(), (std::set<std::string>{"held.txt", "other.txt", "total.txt"})) << access;
+  }
+}
+
+TEST_F(OutputFileTest, AReplacedFileKeepsTheSpellingOfItsName) {
+  std::ofstream(Path("total.txt"), std::ios::binary) << "the earlier totals";
+  WriteTotals(2, Path("TOTAL.TXT").c_str(), WorkedExampleTotals());
+  EXPECT_EQ(Names(), std::set<std::string>{"total.txt"});
+  EXPECT_EQ(Contents(Path("total.txt")), WorkedExample);
+}
+
+// The names the room forms: a temporary name never cuts a character in two
+// and takes the long-path form wherever the full name exceeds the classic
+// limit, as does a short name in a deep current folder.
+TEST_F(OutputFileTest, FormsNamesTheSystemTakesWhateverTheirLength) {
+  wchar_t formed[WideNameCapacity];
+  const std::wstring folder = L"C:\\data\\";
+  const std::wstring emoji = L"\xD83D\xDE00";
+  const struct {
+    std::wstring Full;
+    std::wstring Temporary;
+  } cases[] = {
+      {folder + L"t.txt", folder + L".t.txt.bimix-7-0"},
+      // The 180th unit is the first half of a pair: both halves go.
+      {folder + std::wstring(179, L'a') + emoji + L".txt", folder + L"." + std::wstring(179, L'a') + L".bimix-7-0"},
+      {folder + std::wstring(178, L'a') + emoji + L".txt",
+       folder + L"." + std::wstring(178, L'a') + emoji + L".bimix-7-0"},
+      // A full name of 259 units is short enough, its temporary name is not.
+      {folder + std::wstring(170, L'b') + L"\\" + std::wstring(80, L'c'),
+       L"\\\\?\\" + folder + std::wstring(170, L'b') + L"\\." + std::wstring(80, L'c') + L".bimix-7-0"},
+      {L"\\\\server\\share\\" + std::wstring(100, L'f') + L"\\" + std::wstring(240, L'd'),
+       L"\\\\?\\UNC\\server\\share\\" + std::wstring(100, L'f') + L"\\." + std::wstring(180, L'd') +
+           L".bimix-7-0"},
+      {L"\\\\?\\" + folder + L"t.txt", L"\\\\?\\" + folder + L".t.txt.bimix-7-0"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(TemporaryNameFor(c.Full.c_str(), 7, 0, formed, WideNameCapacity));
+    EXPECT_EQ(std::wstring(formed), c.Temporary) << c.Full.size();
+  }
+  EXPECT_TRUE(NamesStream(L"C:\\data\\o.txt:alt"));
+  EXPECT_FALSE(NamesStream(L"C:\\data\\o.txt"));
+  EXPECT_TRUE(IsPipeName(L"\\\\.\\pipe\\totals"));
+  EXPECT_TRUE(IsPipeName(L"//./PIPE/totals"));
+  EXPECT_FALSE(IsPipeName(L"\\\\.\\pipe\\"));
+  EXPECT_FALSE(IsPipeName(L"\\\\.\\NUL"));
+
+  // A relative name of a few characters in a current folder 250 deep.
+  std::string deep = std::filesystem::absolute(Folder).string();
+  while (deep.size() < 250) {
+    deep += "\\" + std::string(std::min<size_t>(60, 250 - deep.size() + 1), 'e');
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + Wide(deep)).c_str(), nullptr)) << GetLastError();
+  }
+  wchar_t here[WideNameCapacity];
+  GetCurrentDirectoryW(WideNameCapacity, here);
+  ASSERT_TRUE(SetCurrentDirectoryW((L"\\\\?\\" + Wide(deep)).c_str()));
+  bool made = SystemName("total.txt", formed);
+  SetCurrentDirectoryW(here);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(std::wstring(formed).substr(0, 4), L"\\\\?\\");
+  ASSERT_TRUE(SystemName("total.txt", formed));
+  EXPECT_EQ(std::wstring(formed), L"total.txt");
+}
+
+TEST_F(OutputFileTest, ANameCutInsideAPairOfSurrogatesIsWritten) {
+  const std::string name = std::string(179, 'a') + "\xF0\x9F\x98\x80.txt";
+  WriteTotals(2, Path(name).c_str(), WorkedExampleTotals());
+  std::ifstream written(std::filesystem::path(Wide(Path(name))), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), WorkedExample);
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(Wide(Path("*")).c_str(), &found);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  std::set<std::wstring> names;
+  do {
+    names.insert(found.cFileName);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  EXPECT_EQ(names, (std::set<std::wstring>{L".", L"..", Wide(name)}));
+}
+
+// The room's calls made to fail or watched (system_calls.h).
+class OutputCallsTest : public OutputFileTest {
+ protected:
+  void TearDown() override {
+    Sys = RealSystemCalls;
+    OutputFileTest::TearDown();
+  }
+
+  // The whole of content written to name through the output operations.
+  int WriteThrough(const std::string& name, const std::string& content) {
+    OpenedOutput output;
+    if (int outcome = Files.CreateOutput(name.c_str(), output)) return outcome;
+    if (!output.Replacing) {
+      if (int outcome = Files.BeginDirectOutput(output)) return outcome;
+    }
+    size_t put = 0;
+    if (int outcome = Files.Write(output.File, content.data(), content.size(), put)) return outcome;
+    EXPECT_EQ(put, content.size());
+    return Files.CommitOutput(output);
+  }
+
+  // The names beginning with the temporary names' dot.
+  std::set<std::string> Temporaries() const {
+    std::set<std::string> found;
+    for (const std::string& name : Names())
+      if (name[0] == '.') found.insert(name);
+    return found;
+  }
+};
+
+// ReplaceFileW leaves the new file under its temporary name after it took
+// the old one's away (1176), or after it moved the old one aside (1177):
+// the new file is moved into place; if that fails too, it stays whole
+// under its temporary name and the move's failure is reported.  Whatever
+// ends the process during ReplaceFileW leaves the temporary file.
+TEST_F(OutputCallsTest, AReplacementLeftHalfDoneIsFinishedOrKept) {
+  static DWORD failure;
+  static bool moveFails;
+  Sys.ReplaceFileW = [](LPCWSTR replaced, LPCWSTR, LPCWSTR, DWORD, LPVOID, LPVOID) -> BOOL {
+    RunEndCleanups();  // the console closed meanwhile: the temporary file must stay
+    if (failure == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
+      DeleteFileW(replaced);
+    } else {
+      MoveFileW(replaced, (std::wstring(replaced) + L".aside").c_str());
+    }
+    SetLastError(failure);
+    return FALSE;
+  };
+  Sys.MoveFileExW = [](LPCWSTR from, LPCWSTR to, DWORD flags) -> BOOL {
+    if (!moveFails) return MoveFileExW(from, to, flags);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  };
+  for (DWORD code : {DWORD(ERROR_UNABLE_TO_MOVE_REPLACEMENT), DWORD(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)}) {
+    failure = code;
+    moveFails = false;
+    std::ofstream(Path("total.txt"), std::ios::binary) << "the earlier totals";
+    EXPECT_EQ(WriteThrough(Path("total.txt"), "the new totals"), 0) << code;
+    EXPECT_EQ(Contents(Path("total.txt")), "the new totals") << code;
+    EXPECT_TRUE(Temporaries().empty()) << code;
+
+    moveFails = true;
+    EXPECT_EQ(WriteThrough(Path("total.txt"), "the newer totals"), 5) << code;
+    std::set<std::string> left = Temporaries();
+    ASSERT_EQ(left.size(), 1u) << code;
+    EXPECT_EQ(Contents(Path(*left.begin())), "the newer totals") << code;
+    for (const auto& name : Names()) std::filesystem::remove(Path(name));
+  }
+}
+
+// From just before the earlier file is cut, the complete temporary file
+// stays whatever ends the process (here the close of the console, whose
+// clean-ups run on a thread of their own).
+TEST_F(OutputCallsTest, TheTemporaryFileStaysFromTheCutOfARewriteInPlace) {
+  std::ofstream(Path("total.txt"), std::ios::binary) << "the earlier totals";
+  ASSERT_TRUE(CreateHardLinkW(Wide(Path("other.txt")).c_str(), Wide(Path("total.txt")).c_str(), nullptr));
+  static std::string folder;
+  static int cuts;
+  static bool kept;
+  folder = Folder;
+  cuts = 0;
+  Sys.SetEndOfFile = [](HANDLE file) -> BOOL {
+    RunEndCleanups();
+    ++cuts;
+    kept = false;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.path().filename().string().rfind(".total.txt.bimix-", 0) == 0)
+        kept = std::filesystem::file_size(entry.path()) == 14;
+    return SetEndOfFile(file);
+  };
+  EXPECT_EQ(WriteThrough(Path("total.txt"), "the new totals"), 0);
+  EXPECT_EQ(cuts, 1);
+  EXPECT_TRUE(kept);
+  EXPECT_EQ(Contents(Path("other.txt")), "the new totals");
+  EXPECT_TRUE(Temporaries().empty());
+}
+
+// The replacement acts at the final path of the file that was opened; where
+// that path leads to another file by the commit, or cannot be found, the
+// file opened is rewritten in place through its handle.
+TEST_F(OutputCallsTest, WhereTheFinalPathIsNotTheFileOpenedItIsRewrittenInPlace) {
+  static std::wstring elsewhere;
+  static bool found;
+  elsewhere = Wide(std::filesystem::absolute(Path("elsewhere.txt")).string());
+  Sys.GetFinalPathNameByHandleW = [](HANDLE, LPWSTR path, DWORD capacity, DWORD) -> DWORD {
+    if (!found) return 0;
+    wcsncpy(path, elsewhere.c_str(), capacity);
+    return DWORD(elsewhere.size());
+  };
+  for (bool path : {true, false}) {
+    found = path;
+    std::ofstream(Path("total.txt"), std::ios::binary) << "the earlier totals";
+    std::ofstream(Path("elsewhere.txt"), std::ios::binary) << "another file";
+    EXPECT_EQ(WriteThrough(Path("total.txt"), "the new totals"), 0) << path;
+    EXPECT_EQ(Contents(Path("total.txt")), "the new totals") << path;
+    EXPECT_EQ(Contents(Path("elsewhere.txt")), "another file") << path;
+    EXPECT_EQ(Names(), (std::set<std::string>{"elsewhere.txt", "total.txt"})) << path;
+  }
+}
+
+// A stream of a file ("o.txt:alt") is opened as a plain create opens it,
+// with no temporary file beside it.  (Wine has no streams: the stream's
+// open is given a file of its own here.)
+TEST_F(OutputCallsTest, AStreamIsWrittenDirectly) {
+  static std::wstring stand;
+  static std::wstring opened;
+  static int temporaries;
+  stand = Wide(Path("stand-in"));
+  opened.clear();
+  temporaries = 0;
+  Sys.CreateFileW = [](LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                       DWORD flags, HANDLE templateFile) -> HANDLE {
+    std::wstring n(name);
+    if (n.find(L".bimix-") != std::wstring::npos) ++temporaries;
+    if (n.size() > 4 && n.substr(n.size() - 4) == L":alt") {
+      opened = n;
+      EXPECT_EQ(disposition, DWORD(OPEN_ALWAYS));
+      EXPECT_TRUE(access & GENERIC_WRITE);
+      return CreateFileW(stand.c_str(), access, share, security, disposition, flags, templateFile);
+    }
+    return CreateFileW(name, access, share, security, disposition, flags, templateFile);
+  };
+  std::ofstream(Path("o.txt"), std::ios::binary) << "the file itself";
+  std::ofstream(Path("stand-in"), std::ios::binary) << "the earlier stream, longer than the new one";
+  EXPECT_EQ(WriteThrough(Path("o.txt:alt"), "the new totals"), 0);
+  EXPECT_EQ(opened, Wide(Path("o.txt:alt")));
+  EXPECT_EQ(temporaries, 0);
+  EXPECT_EQ(Contents(Path("stand-in")), "the new totals");
+  EXPECT_EQ(Contents(Path("o.txt")), "the file itself");
+  EXPECT_EQ(Names(), (std::set<std::string>{"o.txt", "stand-in"}));
 }
 
 using OutputFileDeathTest = OutputFileTest;

@@ -1,0 +1,23 @@
+// The Windows room's seam to the system for the output file: the calls that
+// decide and make a replacement go through this table, so a test can make
+// "ReplaceFileW fails with 1176" or "a close of the console comes during the
+// truncation" a one-line change.
+#pragma once
+
+#include <windows.h>
+
+struct SystemCalls {
+  HANDLE(WINAPI* CreateFileW)(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                              DWORD disposition, DWORD flags, HANDLE templateFile);
+  BOOL(WINAPI* ReplaceFileW)(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags, LPVOID exclude,
+                             LPVOID reserved);
+  BOOL(WINAPI* MoveFileExW)(LPCWSTR from, LPCWSTR to, DWORD flags);
+  BOOL(WINAPI* SetEndOfFile)(HANDLE file);
+  DWORD(WINAPI* GetFinalPathNameByHandleW)(HANDLE file, LPWSTR path, DWORD capacity, DWORD flags);
+};
+
+// The table in force; it starts with the real calls.
+extern SystemCalls Sys;
+
+// The real calls, for a test to restore.
+extern const SystemCalls RealSystemCalls;
