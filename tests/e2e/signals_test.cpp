@@ -269,7 +269,7 @@ TEST(SignalsWhileWriting, ASignalAtAnyInstantOfARewriteInPlaceLosesNothing) {
   auto run = [&](long delay) {
     for (const char* name : {"out.txt", "other.txt"}) unlink((folder + "/" + name).c_str());
     put("out.txt", OldOutput);
-    link((folder + "/out.txt").c_str(), (folder + "/other.txt").c_str());
+    if (link((folder + "/out.txt").c_str(), (folder + "/other.txt").c_str()) != 0) ADD_FAILURE() << "link: " << errno;
     const auto start = std::chrono::steady_clock::now();
     pid_t child = fork();
     if (child == 0) {
