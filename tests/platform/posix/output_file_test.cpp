@@ -139,6 +139,11 @@ const Failure Failures[] = {
        };
      },
      101},
+    {"the new temporary file cannot be examined",
+     [] {
+       Sys.Fstat = [](int fd, struct stat* info) { return IsTemporary(fd) ? (errno = EIO, -1) : fstat(fd, info); };
+     },
+     EIO},
 };
 
 TEST_F(OutputFileDeathTest, EveryFailureLeavesTheEarlierFileAsItWas) {
@@ -157,18 +162,24 @@ TEST_F(OutputFileDeathTest, EveryFailureLeavesTheEarlierFileAsItWas) {
   }
 }
 
-// A name that named nothing: the file that the first open made is taken
-// away again, and nothing is left.
+// A name that named nothing, or a link that led nowhere: the file that the
+// first open made is taken away again, and nothing is left but the link.
 TEST_F(OutputFileDeathTest, EveryFailureForANewNameLeavesNoFile) {
-  for (const Failure& failure : Failures) {
-    auto write = [&] {
-      SetStopReporter(ReportToStandardError);
-      failure.Inject();
-      WriteTotals(50, Path("new.txt").c_str(), LargeTotals());
-      _exit(0);
-    };
-    EXPECT_EXIT(write(), ::testing::ExitedWithCode(failure.Number), ReportPattern(failure.Number)) << failure.What;
-    EXPECT_TRUE(Names().empty()) << failure.What;
+  ASSERT_EQ(mkdir(Path("kept").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("kept/new.txt", Path("link.txt").c_str()), 0);
+  for (const char* name : {"new.txt", "link.txt"}) {
+    for (const Failure& failure : Failures) {
+      auto write = [&] {
+        SetStopReporter(ReportToStandardError);
+        failure.Inject();
+        WriteTotals(50, Path(name).c_str(), LargeTotals());
+        _exit(0);
+      };
+      EXPECT_EXIT(write(), ::testing::ExitedWithCode(failure.Number), ReportPattern(failure.Number))
+          << name << ": " << failure.What;
+      EXPECT_EQ(Names(), (std::set<std::string>{"kept", "link.txt"})) << name << ": " << failure.What;
+      EXPECT_TRUE(std::filesystem::is_empty(Path("kept"))) << name << ": " << failure.What;
+    }
   }
 }
 
