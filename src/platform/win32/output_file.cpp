@@ -29,7 +29,8 @@
 // rewritten in place from the complete temporary file, through the handles
 // held since the start: cutting it is then the commit point, and from just
 // before it on the temporary file stays until the file holds the whole new
-// content.  What Windows does not keep through ReplaceFileW: the file's
+// content (a refused cut leaves the file as it was, and the temporary file
+// is removed).  What Windows does not keep through ReplaceFileW: the file's
 // identity (its file ID).
 //
 // A folder that takes no new file gets the file written in place, as a
@@ -146,14 +147,30 @@ bool Rewind(HANDLE h) {
   return SetFilePointerEx(h, start, nullptr, FILE_BEGIN) != 0;
 }
 
+// Removes the temporary file held open as source (by its handle, or else by
+// its name) and closes it.
+void RemoveHeldTemporary(HANDLE source) {
+  FILE_DISPOSITION_INFO gone{TRUE};
+  bool removed = SetFileInformationByHandle(source, FileDispositionInfo, &gone, sizeof gone);
+  CloseHandle(source);
+  if (!removed) DeleteFileW(Output.Temporary);
+}
+
 // target rewritten from the complete temporary file source, both held open;
 // cutting target is the commit point, and the note that the temporary file
-// stays is set before it.  Closes both; the temporary file goes only once
-// target holds the whole content.
+// stays is set before it.  Closes both; the temporary file goes once target
+// holds the whole content, or when the cut was refused (target is then as
+// it was).
 int RewriteInPlace(HANDLE target, HANDLE source) {
   KeepTemporary();
+  if (!Rewind(target) || !Sys.SetEndOfFile(target)) {
+    int refused = WriteReportNumber(GetLastError());
+    CloseHandle(target);
+    RemoveHeldTemporary(source);
+    return refused;
+  }
   int outcome = 0;
-  if (!Rewind(target) || !Sys.SetEndOfFile(target) || !Rewind(source)) outcome = WriteReportNumber(GetLastError());
+  if (!Rewind(source)) outcome = WriteReportNumber(GetLastError());
   static char block[4096];
   while (outcome == 0) {
     DWORD n = 0;
@@ -166,11 +183,11 @@ int RewriteInPlace(HANDLE target, HANDLE source) {
   }
   if (outcome == 0 && !FlushFileBuffers(target)) outcome = WriteReportNumber(GetLastError());
   if (!CloseHandle(target) && outcome == 0) outcome = WriteReportNumber(GetLastError());
-  // The temporary file goes by its handle, or else by its name.
-  FILE_DISPOSITION_INFO gone{TRUE};
-  bool removed = outcome == 0 && SetFileInformationByHandle(source, FileDispositionInfo, &gone, sizeof gone);
-  CloseHandle(source);
-  if (outcome == 0 && !removed) DeleteFileW(Output.Temporary);
+  if (outcome == 0) {
+    RemoveHeldTemporary(source);
+  } else {
+    CloseHandle(source);
+  }
   return outcome;
 }
 
@@ -296,7 +313,12 @@ int PlaceNewFile() {
   HANDLE source = ReopenTemporary();
   if (source == INVALID_HANDLE_VALUE) {
     error = GetLastError();
-    RemoveTemporary();
+    // A file that is no longer this run's is left to whoever put it there.
+    if (error == ERROR_FILE_INVALID) {
+      KeepTemporary();
+    } else {
+      RemoveTemporary();
+    }
     return ReportNumber(error);
   }
   HANDLE target = Sys.CreateFileW(Output.Given, GENERIC_WRITE, ShareReadWrite, nullptr, OPEN_ALWAYS,

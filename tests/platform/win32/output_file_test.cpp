@@ -221,15 +221,16 @@ TEST_F(OutputCallsTest, AReplacementLeftHalfDoneIsFinishedOrKept) {
 
 // From just before the earlier file is cut, the complete temporary file
 // stays whatever ends the process (here the close of the console, whose
-// clean-ups run on a thread of their own).
+// clean-ups run on a thread of their own).  A cut that is refused (another
+// program maps the file) leaves the file as it was and no temporary file.
 TEST_F(OutputCallsTest, TheTemporaryFileStaysFromTheCutOfARewriteInPlace) {
   std::ofstream(Path("total.txt"), std::ios::binary) << "the earlier totals";
   ASSERT_TRUE(CreateHardLinkW(Wide(Path("other.txt")).c_str(), Wide(Path("total.txt")).c_str(), nullptr));
   static std::string folder;
   static int cuts;
   static bool kept;
+  static bool refused;
   folder = Folder;
-  cuts = 0;
   Sys.SetEndOfFile = [](HANDLE file) -> BOOL {
     RunEndCleanups();
     ++cuts;
@@ -237,13 +238,41 @@ TEST_F(OutputCallsTest, TheTemporaryFileStaysFromTheCutOfARewriteInPlace) {
     for (const auto& entry : std::filesystem::directory_iterator(folder))
       if (entry.path().filename().string().rfind(".total.txt.bimix-", 0) == 0)
         kept = std::filesystem::file_size(entry.path()) == 14;
+    if (refused) {
+      SetLastError(ERROR_USER_MAPPED_FILE);
+      return FALSE;
+    }
     return SetEndOfFile(file);
   };
-  EXPECT_EQ(WriteThrough(Path("total.txt"), "the new totals"), 0);
-  EXPECT_EQ(cuts, 1);
-  EXPECT_TRUE(kept);
-  EXPECT_EQ(Contents(Path("other.txt")), "the new totals");
-  EXPECT_TRUE(Temporaries().empty());
+  for (bool refuse : {false, true}) {
+    refused = refuse;
+    cuts = 0;
+    const std::string expected = refuse ? Contents(Path("other.txt")) : "the new totals";
+    EXPECT_EQ(WriteThrough(Path("total.txt"), "the new totals"), refuse ? 32 : 0) << refuse;
+    EXPECT_EQ(cuts, 1) << refuse;
+    EXPECT_TRUE(kept) << refuse;
+    EXPECT_EQ(Contents(Path("other.txt")), expected) << refuse;
+    EXPECT_TRUE(Temporaries().empty()) << refuse;
+  }
+}
+
+// A new file is moved into place from its temporary name; should another
+// file have taken that name by then, it is left to whoever put it there.
+TEST_F(OutputCallsTest, ATemporaryNameThatIsNoLongerThisRunsFileIsLeftAlone) {
+  Sys.MoveFileExW = [](LPCWSTR from, LPCWSTR, DWORD) -> BOOL {
+    DeleteFileW(from);
+    HANDLE h = CreateFileW(from, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD n = 0;
+    WriteFile(h, "someone else's", 14, &n, nullptr);
+    CloseHandle(h);
+    SetLastError(ERROR_ALREADY_EXISTS);
+    return FALSE;
+  };
+  EXPECT_EQ(WriteThrough(Path("total.txt"), "the new totals"), 31);
+  std::set<std::string> left = Temporaries();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(Contents(Path(*left.begin())), "someone else's");
+  EXPECT_EQ(Names(), left);
 }
 
 // The replacement acts at the final path of the file that was opened; where
