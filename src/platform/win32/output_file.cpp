@@ -29,8 +29,8 @@
 // rewritten in place from the complete temporary file, through the handles
 // held since the start: cutting it is then the commit point, and from just
 // before it on the temporary file stays until the file holds the whole new
-// content (a refused cut leaves the file as it was, and the temporary file
-// is removed).  What Windows does not keep through ReplaceFileW: the file's
+// content (a refused cut, or an end of the process that came just before
+// it, leaves the file as it was, and the temporary file is removed).  What Windows does not keep through ReplaceFileW: the file's
 // identity (its file ID).
 //
 // A folder that takes no new file gets the file written in place, as a
@@ -83,7 +83,8 @@ void RemoveTemporary() {
 }
 
 // From now on the complete temporary file stays, whatever ends the process.
-void KeepTemporary() { InterlockedExchange(&TemporaryLive, 0); }
+// False when the end of the process has removed it already.
+bool KeepTemporary() { return InterlockedExchange(&TemporaryLive, 0) != 0; }
 
 // The temporary file removed where the earlier file is known to be whole.
 void DropTemporary() {
@@ -160,9 +161,16 @@ void RemoveHeldTemporary(HANDLE source) {
 // cutting target is the commit point, and the note that the temporary file
 // stays is set before it.  Closes both; the temporary file goes once target
 // holds the whole content, or when the cut was refused (target is then as
-// it was).
-int RewriteInPlace(HANDLE target, HANDLE source) {
-  KeepTemporary();
+// it was).  noted: the note was still set, so the end of the process (the
+// console's close, on a thread of its own) may have taken the temporary
+// file away just before: then target is not cut, for nothing would be left
+// to fill it from once the process ends.
+int RewriteInPlace(HANDLE target, HANDLE source, bool noted) {
+  if (!KeepTemporary() && noted) {
+    CloseHandle(target);
+    CloseHandle(source);
+    return FileInterrupted;
+  }
   if (!Rewind(target) || !Sys.SetEndOfFile(target)) {
     int refused = WriteReportNumber(GetLastError());
     CloseHandle(target);
@@ -281,7 +289,7 @@ int RewriteReopened() {
     DropTemporary();
     return ReportNumber(error);
   }
-  return RewriteInPlace(target, source);
+  return RewriteInPlace(target, source, false);
 }
 
 // Moves the complete temporary file to the name; after a failure it stays
@@ -329,7 +337,7 @@ int PlaceNewFile() {
     RemoveTemporary();
     return ReportNumber(error);
   }
-  return RewriteInPlace(target, source);
+  return RewriteInPlace(target, source, true);
 }
 
 // The earlier file replaced by the complete, closed temporary file.  The
@@ -337,7 +345,8 @@ int PlaceNewFile() {
 // stays from before the call.
 int ReplaceEarlier() {
   DWORD attributes = GetFileAttributesW(Output.Target);
-  KeepTemporary();
+  // The end of the process took the temporary file away just before.
+  if (!KeepTemporary()) return FileInterrupted;
   if (Sys.ReplaceFileW(Output.Target, Output.Temporary, nullptr,
                        REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)) {
     // Not every implementation keeps the attributes: they are put back here.
@@ -454,7 +463,7 @@ int CommitOutput(OpenedOutput&) {
   if (Output.TargetExisted && (Output.InPlace || !ReplaceableAtTarget())) {
     HANDLE earlier = Output.Earlier;
     Output.Earlier = INVALID_HANDLE_VALUE;
-    return RewriteInPlace(earlier, h);
+    return RewriteInPlace(earlier, h, true);
   }
   // The handles go before the names are moved: a file held open by this
   // process would keep its name from being taken.

@@ -256,6 +256,50 @@ TEST_F(OutputCallsTest, TheTemporaryFileStaysFromTheCutOfARewriteInPlace) {
   }
 }
 
+// The console's close just before the commit (its clean-ups run on a thread
+// of their own) has taken the temporary file away: the earlier file is then
+// neither cut for a rewrite in place nor replaced, for the process ends
+// with nothing left to fill it from.  The close comes during the test of
+// whether the file can be replaced, the last call before the choice; that
+// test finds the file held by another program without sharing its deletion
+// (a rewrite in place), or free (ReplaceFileW).
+TEST_F(OutputCallsTest, AnEndJustBeforeTheCommitLeavesTheFileAsItWas) {
+  static bool held;
+  static int probes;
+  static int replacements;
+  Sys.CreateFileW = [](LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                       DWORD flags, HANDLE templateFile) -> HANDLE {
+    if (access == (DELETE | FILE_READ_ATTRIBUTES)) {
+      ++probes;
+      RunEndCleanups();
+      if (held) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return INVALID_HANDLE_VALUE;
+      }
+    }
+    return CreateFileW(name, access, share, security, disposition, flags, templateFile);
+  };
+  Sys.SetEndOfFile = [](HANDLE) -> BOOL {
+    ADD_FAILURE() << "the file was cut";
+    return SetLastError(ERROR_ACCESS_DENIED), FALSE;
+  };
+  Sys.ReplaceFileW = [](LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPVOID, LPVOID) -> BOOL {
+    ++replacements;
+    return SetLastError(ERROR_ACCESS_DENIED), FALSE;
+  };
+  for (bool hold : {true, false}) {
+    held = hold;
+    probes = 0;
+    replacements = 0;
+    std::ofstream(Path("total.txt"), std::ios::binary) << "the earlier totals";
+    EXPECT_EQ(WriteThrough(Path("total.txt"), "the new totals"), FileInterrupted) << hold;
+    EXPECT_EQ(probes, 1) << hold;
+    EXPECT_EQ(replacements, 0) << hold;
+    EXPECT_EQ(Contents(Path("total.txt")), "the earlier totals") << hold;
+    EXPECT_EQ(Names(), std::set<std::string>{"total.txt"}) << hold;
+  }
+}
+
 // A new file is moved into place from its temporary name; should another
 // file have taken that name by then, it is left to whoever put it there.
 TEST_F(OutputCallsTest, ATemporaryNameThatIsNoLongerThisRunsFileIsLeftAlone) {
