@@ -430,11 +430,18 @@ int FinishRename() {
 // temporary file.  Its cutting is the commit point; the note that removes
 // the temporary file is cleared before it, so from the instant the file may
 // be cut the temporary file stays until the file holds the whole content.
+// The folder is flushed before the cut, so that the temporary file's name
+// is on the disk too: after a crash during the copy the complete content
+// is found beside the file.
 int RewriteInPlace(OpenedOutput& output) {
   if (Sys.Lseek(Output.Temporary, 0, SEEK_SET) != 0) {
     int error = errno;
     AbandonOutput(output);
     return error;
+  }
+  if (int flushed = FlushFolder()) {
+    AbandonOutput(output);
+    return flushed;
   }
   TemporaryPending = 0;
   CreatedPending = 0;

@@ -286,8 +286,8 @@ TEST_F(OutputFileDeathTest, ARenameThatFailsOrWouldSplitLinksRewritesTheFileInPl
 }
 
 // A failure while the file is rewritten in place leaves the complete
-// temporary file beside it; one before (the file's cutting refused) leaves
-// the earlier file and no temporary file.
+// temporary file beside it; one before (the folder's flush failed, the
+// file's cutting refused) leaves the earlier file and no temporary file.
 TEST_F(OutputFileDeathTest, AFailedRewriteInPlaceKeepsTheCompleteTemporaryFile) {
   std::ofstream(Path("reference.txt"), std::ios::binary) << "";
   auto reference = [&] {
@@ -300,9 +300,15 @@ TEST_F(OutputFileDeathTest, AFailedRewriteInPlaceKeepsTheCompleteTemporaryFile) 
   const std::string earlier = "the earlier totals";
   std::ofstream(Path("total.txt"), std::ios::binary) << earlier;
   ASSERT_EQ(link(Path("total.txt").c_str(), Path("other.txt").c_str()), 0);
-  auto write = [&](bool cutFails) {
+  enum Before { Nothing, FolderFlushFails, CutFails };
+  auto write = [&](Before failure) {
     SetStopReporter(ReportToStandardError);
-    if (cutFails) Sys.Ftruncate = [](int, off_t) { return errno = EACCES, -1; };
+    if (failure == CutFails) Sys.Ftruncate = [](int, off_t) { return errno = EACCES, -1; };
+    if (failure == FolderFlushFails)
+      Sys.Fsync = [](int fd) {
+        struct stat info;
+        return fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) ? (errno = EIO, -1) : fsync(fd);
+      };
     // The writes of the temporary file succeed; the first to the file fails.
     Sys.Write = [](int fd, const void* data, size_t count) -> ssize_t {
       if (!IsTemporary(fd)) return errno = ENOSPC, -1;
@@ -311,11 +317,15 @@ TEST_F(OutputFileDeathTest, AFailedRewriteInPlaceKeepsTheCompleteTemporaryFile) 
     WriteTotals(50, Path("total.txt").c_str(), LargeTotals());
     _exit(0);
   };
-  EXPECT_EXIT(write(true), ::testing::ExitedWithCode(EACCES), ReportPattern(EACCES));
+  EXPECT_EXIT(write(CutFails), ::testing::ExitedWithCode(EACCES), ReportPattern(EACCES));
   EXPECT_EQ(Contents(Path("total.txt")), earlier);
   EXPECT_EQ(Names(), (std::set<std::string>{"other.txt", "total.txt"}));
 
-  EXPECT_EXIT(write(false), ::testing::ExitedWithCode(101), ReportPattern(101));
+  EXPECT_EXIT(write(FolderFlushFails), ::testing::ExitedWithCode(EIO), ReportPattern(EIO));
+  EXPECT_EQ(Contents(Path("total.txt")), earlier);
+  EXPECT_EQ(Names(), (std::set<std::string>{"other.txt", "total.txt"}));
+
+  EXPECT_EXIT(write(Nothing), ::testing::ExitedWithCode(101), ReportPattern(101));
   std::set<std::string> names = Names();
   ASSERT_EQ(names.size(), 3u);
   names.erase("other.txt");
@@ -367,8 +377,9 @@ ino_t InodeOf(const std::string& path) {
 }  // namespace
 
 // The complete temporary file reaches the disk before it takes the file's
-// place and the folder after the rename; a file rewritten in place or written
-// directly is flushed after its last byte.
+// place and the folder after the rename; for a rewrite in place the folder,
+// with the temporary file's name, before the file is cut; a file rewritten in
+// place or written directly is flushed after its last byte.
 TEST_F(OutputFileTest, EveryWayFlushesWhatItWroteInItsOrder) {
   const struct {
     const char* What;
@@ -383,7 +394,7 @@ TEST_F(OutputFileTest, EveryWayFlushesWhatItWroteInItsOrder) {
        true,
        true,
        false,
-       {"create temporary", "fsync temporary", "truncate file", "fsync file"}},
+       {"create temporary", "fsync temporary", "fsync folder", "truncate file", "fsync file"}},
       {"a direct write", true, false, true, {"create temporary", "truncate file", "fsync file"}},
   };
   for (const auto& c : cases) {
