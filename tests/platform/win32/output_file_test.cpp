@@ -303,8 +303,12 @@ TEST_F(OutputCallsTest, AnEndJustBeforeTheCommitLeavesTheFileAsItWas) {
 // A new file is moved into place from its temporary name; should another
 // file have taken that name by then, it is left to whoever put it there.
 TEST_F(OutputCallsTest, ATemporaryNameThatIsNoLongerThisRunsFileIsLeftAlone) {
+  static std::wstring aside;
+  aside = Wide(Path("aside"));
   Sys.MoveFileExW = [](LPCWSTR from, LPCWSTR, DWORD) -> BOOL {
-    DeleteFileW(from);
+    // Moved aside, not deleted: a file made at once would otherwise be given
+    // its number again under wine, where the file ID is the inode's.
+    MoveFileW(from, aside.c_str());
     HANDLE h = CreateFileW(from, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD n = 0;
     WriteFile(h, "someone else's", 14, &n, nullptr);
@@ -316,7 +320,7 @@ TEST_F(OutputCallsTest, ATemporaryNameThatIsNoLongerThisRunsFileIsLeftAlone) {
   std::set<std::string> left = Temporaries();
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(Contents(Path(*left.begin())), "someone else's");
-  EXPECT_EQ(Names(), left);
+  EXPECT_EQ(Names(), (std::set<std::string>{"aside", *left.begin()}));
 }
 
 // The replacement acts at the final path of the file that was opened; where
