@@ -609,6 +609,13 @@ int CommitOutput(OpenedOutput& output) {
   return RewriteInPlace(output);
 }
 
+void RemoveUnfinishedOutput() {
+  sigset_t previous;
+  HoldEndingSignals(previous);
+  RemovePendingFiles();
+  ReleaseEndingSignals(previous);
+}
+
 void AbandonOutput(OpenedOutput&) {
   if (Output.Replacing && Output.Temporary >= 0) RemoveTemporary();
   RemoveCreatedFile();

@@ -476,6 +476,8 @@ int CommitOutput(OpenedOutput&) {
   return Output.TargetExisted ? ReplaceEarlier() : PlaceNewFile();
 }
 
+void RemoveUnfinishedOutput() { RemoveTemporary(); }
+
 void AbandonOutput(OpenedOutput&) {
   if (Output.File != INVALID_HANDLE_VALUE) CloseHandle(Output.File);
   Output.File = INVALID_HANDLE_VALUE;

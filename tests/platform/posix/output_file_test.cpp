@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/posix/system_calls.h"
+#include "platform/process.h"
 #include "posix_support.h"
 #include "statsfile/totals_examples.h"
 #include "statsfile/writer.h"
@@ -179,6 +180,32 @@ TEST_F(OutputFileDeathTest, EveryFailureForANewNameLeavesNoFile) {
           << name << ": " << failure.What;
       EXPECT_EQ(Names(), (std::set<std::string>{"kept", "link.txt"})) << name << ": " << failure.What;
       EXPECT_TRUE(std::filesystem::is_empty(Path("kept"))) << name << ": " << failure.What;
+    }
+  }
+}
+
+// A stop that ends the process before the commit point without abandoning
+// the output (the stop of an arithmetic fault, or of a fault signal sent
+// from outside) leaves what a failure leaves: the earlier file as it was, or
+// for a new name no file at all.
+TEST_F(OutputFileDeathTest, AnEndOfTheProcessBeforeTheCommitLeavesNoTemporaryFile) {
+  const std::string earlier = "the earlier totals, which must survive\r\n";
+  for (bool existing : {true, false}) {
+    unlink(Path("total.txt").c_str());
+    if (existing) std::ofstream(Path("total.txt"), std::ios::binary) << earlier;
+    auto end = [&] {
+      OpenedOutput output{};
+      if (Files.CreateOutput(Path("total.txt").c_str(), output) != 0) _exit(90);
+      size_t put = 0;
+      if (Files.Write(output.File, "new totals\r\n", 12, put) != 0) _exit(91);
+      EndProcess(3);
+    };
+    EXPECT_EXIT(end(), ::testing::ExitedWithCode(3), "") << existing;
+    if (existing) {
+      EXPECT_EQ(Contents(Path("total.txt")), earlier);
+      EXPECT_EQ(Names(), std::set<std::string>{"total.txt"});
+    } else {
+      EXPECT_TRUE(Names().empty());
     }
   }
 }

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include "platform/process.h"
 #include "platform/win32/names.h"
 #include "platform/win32/room.h"
 #include "platform/win32/system_calls.h"
@@ -392,6 +393,43 @@ TEST_F(OutputFileDeathTest, AFileAPlainCreateCouldNotWriteIsRefused) {
   EXPECT_EQ(Contents(Path("read-only.txt")), "protected");
   SetFileAttributesW(Wide(Path("read-only.txt")).c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(Names(), std::set<std::string>{"read-only.txt"});
+}
+
+// A stop that ends the process before the commit point without abandoning
+// the output (the stop of an arithmetic fault) leaves what a failure leaves:
+// the earlier file as it was, or for a new name no file at all.
+// (A death test's child is a new run of the test program here, with a
+// scratch folder of its own: it is given the parent's by the environment.)
+TEST_F(OutputFileDeathTest, AnEndOfTheProcessBeforeTheCommitLeavesNoTemporaryFile) {
+  const char* given = std::getenv("BIMIX_TEST_PARENT_FOLDER");
+  if (given != nullptr) {
+    std::filesystem::remove_all(Folder);
+    Folder = given;
+  }
+  ASSERT_EQ(_putenv_s("BIMIX_TEST_PARENT_FOLDER", Folder.c_str()), 0);
+  const std::string earlier = "the earlier totals, which must survive\r\n";
+  for (bool existing : {true, false}) {
+    if (given == nullptr) {
+      std::filesystem::remove(Path("total.txt"));
+      if (existing) std::ofstream(Path("total.txt"), std::ios::binary) << earlier;
+    }
+    auto end = [&] {
+      OpenedOutput output{};
+      if (Files.CreateOutput(Path("total.txt").c_str(), output) != 0) std::_Exit(90);
+      size_t put = 0;
+      if (Files.Write(output.File, "new totals\r\n", 12, put) != 0) std::_Exit(91);
+      EndProcess(3);
+    };
+    EXPECT_EXIT(end(), ::testing::ExitedWithCode(3), "") << existing;
+    if (given != nullptr) continue;
+    if (existing) {
+      EXPECT_EQ(Contents(Path("total.txt")), earlier);
+      EXPECT_EQ(Names(), std::set<std::string>{"total.txt"});
+    } else {
+      EXPECT_TRUE(Names().empty());
+    }
+  }
+  _putenv_s("BIMIX_TEST_PARENT_FOLDER", "");
 }
 
 TEST_F(OutputFileDeathTest, AFileInUseWithoutSharingIsRefusedAndKept) {
