@@ -131,8 +131,12 @@ int main(int argc, char** argv) {
   sigprocmask(SIG_BLOCK, &held, &previous);
   int fd = open(output, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   sigprocmask(SIG_SETMASK, &previous, NULL);
-  if (fd < 0) fd = open(output, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   struct stat info, entry;
+  if (fd < 0) {
+    // The name is there: whether it is a link that leads to nothing yet.
+    stat(output, &info);
+    fd = open(output, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  }
   struct statfs system;
   if (fd < 0 || fstat(fd, &info) != 0) return 1;
   int folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

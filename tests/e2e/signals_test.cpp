@@ -158,23 +158,29 @@ TEST(SignalsWhileWriting, BeforeTheRenameTheEarlierFileStaysAndNoTemporaryFile) 
   }
 }
 
-// For a name that named nothing, a signal before the rename leaves no file:
-// neither the temporary file nor the empty file that the first open made.
+// For a name that named nothing, or a link that led nowhere, a signal before
+// the rename leaves no file: neither the temporary file nor the empty file
+// that the first open made (the link stays).
 TEST(SignalsWhileWriting, BeforeTheRenameANewNameLeavesNoFile) {
-  for (const auto& [what, calls, signal] :
-       {std::tuple{"SIGTERM as the temporary file's open returns", OpenCalls, SIGTERM},
-        std::tuple{"SIGHUP after the first write of the temporary file", WriteCalls, SIGHUP}}) {
+  for (const auto& [what, calls, signal, name] :
+       {std::tuple{"SIGTERM as the temporary file's open returns", OpenCalls, SIGTERM, "new.txt"},
+        std::tuple{"SIGHUP after the first write of the temporary file", WriteCalls, SIGHUP, "new.txt"},
+        std::tuple{"a link: SIGTERM as the temporary file's open returns", OpenCalls, SIGTERM, "link.txt"},
+        std::tuple{"a link: SIGQUIT after the first write of the temporary file", WriteCalls, SIGQUIT, "link.txt"}}) {
     SCOPED_TRACE(what);
+    const std::string typed = name;
     RunPlan plan;
     plan.Args = {"2", "a.txt", "b.txt"};
-    plan.Files = {RegularFile("a.txt", Fixture("pair_first.txt")), RegularFile("b.txt", Fixture("pair_second.txt"))};
-    plan.Steps = {Expect(OutputPrompt), TrapCall("new.txt\r", calls, ".new.txt.bimix-", true, signal)};
+    plan.Files = {RegularFile("a.txt", Fixture("pair_first.txt")), RegularFile("b.txt", Fixture("pair_second.txt")),
+                  Folder("kept"), SymbolicLink("link.txt", "kept/new.txt")};
+    plan.Steps = {Expect(OutputPrompt), TrapCall(typed + "\r", calls, ".new.txt.bimix-", true, signal)};
     RunResult result = RunBimixD(plan);
     if (result.Failure.rfind(NoTracing, 0) == 0) GTEST_SKIP() << result.Failure;
     Expected expected;
-    expected.Console = OutputPrompt + "new.txt\n";
+    expected.Console = OutputPrompt + typed + "\n";
     expected.Signal = signal;
     expected.Files = {{"a.txt", Fixture("pair_first.txt")}, {"b.txt", Fixture("pair_second.txt")}};
+    expected.Links = {{"link.txt", "kept/new.txt"}};
     CheckRun(result, expected);
   }
 }

@@ -84,11 +84,13 @@ PendingOutput Output;
 volatile sig_atomic_t TemporaryPending = 0;
 volatile sig_atomic_t CreatedPending = 0;
 
-// An entry of Folder is removed only while it is still the file meant.
-bool EntryIs(const char* name, const struct stat& file) {
+// The file that the first open made is removed only while its entry in
+// Folder is still that file and it is still empty (nothing of anyone else's
+// goes with it).
+bool EntryIsMadeFile(const char* name, const struct stat& file) {
   struct stat info;
   return fstatat(Output.Folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && info.st_dev == file.st_dev &&
-         info.st_ino == file.st_ino;
+         info.st_ino == file.st_ino && info.st_size == 0;
 }
 
 // Async-signal-safe: the real calls, not the table.
@@ -99,7 +101,7 @@ void RemovePendingFiles() {
   }
   if (CreatedPending) {
     CreatedPending = 0;
-    if (EntryIs(Output.Entry, Output.Opened)) unlinkat(Output.Folder, Output.Entry, 0);
+    if (EntryIsMadeFile(Output.Entry, Output.Opened)) unlinkat(Output.Folder, Output.Entry, 0);
   }
 }
 
@@ -295,7 +297,7 @@ void RemoveCreatedFile() {
   if (!Output.Created || !Output.EntryKnown) return;
   CreatedPending = 0;
   struct stat found;
-  if (EntryIsOpenedFile(found)) Sys.Unlinkat(Output.Folder, Output.Entry, 0);
+  if (EntryIsOpenedFile(found) && found.st_size == 0) Sys.Unlinkat(Output.Folder, Output.Entry, 0);
   Output.Created = false;
 }
 
@@ -337,7 +339,10 @@ int BeginReplacing(const char* name, OpenedOutput& output) {
   }
   Output.Temporary = fd;
   if (Sys.Fstat(fd, &Output.TemporaryInfo) != 0) {
+    // Just made by this open (O_EXCL), so it goes by its name.
     int error = errno;
+    TemporaryPending = 0;
+    Sys.Unlinkat(Output.Folder, Output.TemporaryName, 0);
     AbandonOutput(output);
     return error;
   }
@@ -425,11 +430,18 @@ int FinishRename() {
 // temporary file.  Its cutting is the commit point; the note that removes
 // the temporary file is cleared before it, so from the instant the file may
 // be cut the temporary file stays until the file holds the whole content.
+// The folder is flushed before the cut, so that the temporary file's name
+// is on the disk too: after a crash during the copy the complete content
+// is found beside the file.
 int RewriteInPlace(OpenedOutput& output) {
   if (Sys.Lseek(Output.Temporary, 0, SEEK_SET) != 0) {
     int error = errno;
     AbandonOutput(output);
     return error;
+  }
+  if (int flushed = FlushFolder()) {
+    AbandonOutput(output);
+    return flushed;
   }
   TemporaryPending = 0;
   CreatedPending = 0;
@@ -488,9 +500,27 @@ int OpenAsCreated(const char* name) {
       continue;
     }
     if (error != EEXIST) return error;
-    if (int outcome = OpenWaiting(name, O_WRONLY | O_CREAT | O_CLOEXEC, fd)) return outcome;
-    Output.Fd = fd;
-    return Sys.Fstat(fd, &Output.Opened) == 0 ? 0 : errno;
+    // The name is there; a link that leads to nothing yet has the open below
+    // make the file at its end, which is then this run's own to take away
+    // again.  The ending signals are held from that open until the file is
+    // noted (the open of a new file does not wait).
+    struct stat probe;
+    const bool leadsNowhere = Sys.Fstatat(AT_FDCWD, name, &probe, 0) != 0 && errno == ENOENT;
+    if (leadsNowhere) HoldEndingSignals(previous);
+    int outcome = OpenWaiting(name, O_WRONLY | O_CREAT | O_CLOEXEC, fd);
+    if (outcome == 0) {
+      Output.Fd = fd;
+      outcome = Sys.Fstat(fd, &Output.Opened) == 0 ? 0 : errno;
+    }
+    if (outcome == 0 && leadsNowhere && S_ISREG(Output.Opened.st_mode) && Output.Opened.st_size == 0) {
+      FindFolderOfDescriptor();
+      if (Output.EntryKnown) {
+        Output.Created = true;
+        CreatedPending = 1;
+      }
+    }
+    if (leadsNowhere) ReleaseEndingSignals(previous);
+    return outcome;
   }
 }
 
@@ -577,6 +607,13 @@ int CommitOutput(OpenedOutput& output) {
   }
   if (!Output.InPlace && PrepareForRename() && RenameOver()) return FinishRename();
   return RewriteInPlace(output);
+}
+
+void RemoveUnfinishedOutput() {
+  sigset_t previous;
+  HoldEndingSignals(previous);
+  RemovePendingFiles();
+  ReleaseEndingSignals(previous);
 }
 
 void AbandonOutput(OpenedOutput&) {

@@ -34,4 +34,7 @@ const char* ProgramPath() {
 
 uintptr_t ProgramImageStart() { return reinterpret_cast<uintptr_t>(__executable_start); }
 
-void EndProcess(int exitCode) { _exit(exitCode); }
+void EndProcess(int exitCode) {
+  RemoveUnfinishedOutput();
+  _exit(exitCode);
+}

@@ -29,7 +29,8 @@
 // rewritten in place from the complete temporary file, through the handles
 // held since the start: cutting it is then the commit point, and from just
 // before it on the temporary file stays until the file holds the whole new
-// content.  What Windows does not keep through ReplaceFileW: the file's
+// content (a refused cut, or an end of the process that came just before
+// it, leaves the file as it was, and the temporary file is removed).  What Windows does not keep through ReplaceFileW: the file's
 // identity (its file ID).
 //
 // A folder that takes no new file gets the file written in place, as a
@@ -82,7 +83,8 @@ void RemoveTemporary() {
 }
 
 // From now on the complete temporary file stays, whatever ends the process.
-void KeepTemporary() { InterlockedExchange(&TemporaryLive, 0); }
+// False when the end of the process has removed it already.
+bool KeepTemporary() { return InterlockedExchange(&TemporaryLive, 0) != 0; }
 
 // The temporary file removed where the earlier file is known to be whole.
 void DropTemporary() {
@@ -146,14 +148,37 @@ bool Rewind(HANDLE h) {
   return SetFilePointerEx(h, start, nullptr, FILE_BEGIN) != 0;
 }
 
+// Removes the temporary file held open as source (by its handle, or else by
+// its name) and closes it.
+void RemoveHeldTemporary(HANDLE source) {
+  FILE_DISPOSITION_INFO gone{TRUE};
+  bool removed = SetFileInformationByHandle(source, FileDispositionInfo, &gone, sizeof gone);
+  CloseHandle(source);
+  if (!removed) DeleteFileW(Output.Temporary);
+}
+
 // target rewritten from the complete temporary file source, both held open;
 // cutting target is the commit point, and the note that the temporary file
-// stays is set before it.  Closes both; the temporary file goes only once
-// target holds the whole content.
-int RewriteInPlace(HANDLE target, HANDLE source) {
-  KeepTemporary();
+// stays is set before it.  Closes both; the temporary file goes once target
+// holds the whole content, or when the cut was refused (target is then as
+// it was).  noted: the note was still set, so the end of the process (the
+// console's close, on a thread of its own) may have taken the temporary
+// file away just before: then target is not cut, for nothing would be left
+// to fill it from once the process ends.
+int RewriteInPlace(HANDLE target, HANDLE source, bool noted) {
+  if (!KeepTemporary() && noted) {
+    CloseHandle(target);
+    CloseHandle(source);
+    return FileInterrupted;
+  }
+  if (!Rewind(target) || !Sys.SetEndOfFile(target)) {
+    int refused = WriteReportNumber(GetLastError());
+    CloseHandle(target);
+    RemoveHeldTemporary(source);
+    return refused;
+  }
   int outcome = 0;
-  if (!Rewind(target) || !Sys.SetEndOfFile(target) || !Rewind(source)) outcome = WriteReportNumber(GetLastError());
+  if (!Rewind(source)) outcome = WriteReportNumber(GetLastError());
   static char block[4096];
   while (outcome == 0) {
     DWORD n = 0;
@@ -166,11 +191,11 @@ int RewriteInPlace(HANDLE target, HANDLE source) {
   }
   if (outcome == 0 && !FlushFileBuffers(target)) outcome = WriteReportNumber(GetLastError());
   if (!CloseHandle(target) && outcome == 0) outcome = WriteReportNumber(GetLastError());
-  // The temporary file goes by its handle, or else by its name.
-  FILE_DISPOSITION_INFO gone{TRUE};
-  bool removed = outcome == 0 && SetFileInformationByHandle(source, FileDispositionInfo, &gone, sizeof gone);
-  CloseHandle(source);
-  if (outcome == 0 && !removed) DeleteFileW(Output.Temporary);
+  if (outcome == 0) {
+    RemoveHeldTemporary(source);
+  } else {
+    CloseHandle(source);
+  }
   return outcome;
 }
 
@@ -264,7 +289,7 @@ int RewriteReopened() {
     DropTemporary();
     return ReportNumber(error);
   }
-  return RewriteInPlace(target, source);
+  return RewriteInPlace(target, source, false);
 }
 
 // Moves the complete temporary file to the name; after a failure it stays
@@ -296,7 +321,12 @@ int PlaceNewFile() {
   HANDLE source = ReopenTemporary();
   if (source == INVALID_HANDLE_VALUE) {
     error = GetLastError();
-    RemoveTemporary();
+    // A file that is no longer this run's is left to whoever put it there.
+    if (error == ERROR_FILE_INVALID) {
+      KeepTemporary();
+    } else {
+      RemoveTemporary();
+    }
     return ReportNumber(error);
   }
   HANDLE target = Sys.CreateFileW(Output.Given, GENERIC_WRITE, ShareReadWrite, nullptr, OPEN_ALWAYS,
@@ -307,7 +337,7 @@ int PlaceNewFile() {
     RemoveTemporary();
     return ReportNumber(error);
   }
-  return RewriteInPlace(target, source);
+  return RewriteInPlace(target, source, true);
 }
 
 // The earlier file replaced by the complete, closed temporary file.  The
@@ -315,7 +345,8 @@ int PlaceNewFile() {
 // stays from before the call.
 int ReplaceEarlier() {
   DWORD attributes = GetFileAttributesW(Output.Target);
-  KeepTemporary();
+  // The end of the process took the temporary file away just before.
+  if (!KeepTemporary()) return FileInterrupted;
   if (Sys.ReplaceFileW(Output.Target, Output.Temporary, nullptr,
                        REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)) {
     // Not every implementation keeps the attributes: they are put back here.
@@ -432,7 +463,7 @@ int CommitOutput(OpenedOutput&) {
   if (Output.TargetExisted && (Output.InPlace || !ReplaceableAtTarget())) {
     HANDLE earlier = Output.Earlier;
     Output.Earlier = INVALID_HANDLE_VALUE;
-    return RewriteInPlace(earlier, h);
+    return RewriteInPlace(earlier, h, true);
   }
   // The handles go before the names are moved: a file held open by this
   // process would keep its name from being taken.
@@ -444,6 +475,8 @@ int CommitOutput(OpenedOutput&) {
   }
   return Output.TargetExisted ? ReplaceEarlier() : PlaceNewFile();
 }
+
+void RemoveUnfinishedOutput() { RemoveTemporary(); }
 
 void AbandonOutput(OpenedOutput&) {
   if (Output.File != INVALID_HANDLE_VALUE) CloseHandle(Output.File);

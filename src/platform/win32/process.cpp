@@ -75,6 +75,7 @@ uintptr_t ProgramImageStart() { return reinterpret_cast<uintptr_t>(&__ImageBase)
 // the system already, and a helper thread that waits for a pipe (after a
 // break) must not hold the end up, as it can with ExitProcess.
 void EndProcess(int exitCode) {
+  RemoveUnfinishedOutput();
   TerminateProcess(GetCurrentProcess(), UINT(exitCode));
   ExitProcess(UINT(exitCode));
 }

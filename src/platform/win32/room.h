@@ -41,3 +41,8 @@ int CreateOutput(const char* name, OpenedOutput& output);
 int BeginDirectOutput(OpenedOutput& output);
 int CommitOutput(OpenedOutput& output);
 void AbandonOutput(OpenedOutput& output);
+// Takes away what an unfinished output left (the temporary file, and a file
+// that the first open made) where the process ends before the commit point
+// by a way that did not abandon it, such as the stop of an arithmetic
+// fault; after the commit point it leaves everything as it is.
+void RemoveUnfinishedOutput();

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/posix/system_calls.h"
+#include "platform/process.h"
 #include "posix_support.h"
 #include "statsfile/totals_examples.h"
 #include "statsfile/writer.h"
@@ -139,6 +140,11 @@ const Failure Failures[] = {
        };
      },
      101},
+    {"the new temporary file cannot be examined",
+     [] {
+       Sys.Fstat = [](int fd, struct stat* info) { return IsTemporary(fd) ? (errno = EIO, -1) : fstat(fd, info); };
+     },
+     EIO},
 };
 
 TEST_F(OutputFileDeathTest, EveryFailureLeavesTheEarlierFileAsItWas) {
@@ -157,18 +163,50 @@ TEST_F(OutputFileDeathTest, EveryFailureLeavesTheEarlierFileAsItWas) {
   }
 }
 
-// A name that named nothing: the file that the first open made is taken
-// away again, and nothing is left.
+// A name that named nothing, or a link that led nowhere: the file that the
+// first open made is taken away again, and nothing is left but the link.
 TEST_F(OutputFileDeathTest, EveryFailureForANewNameLeavesNoFile) {
-  for (const Failure& failure : Failures) {
-    auto write = [&] {
-      SetStopReporter(ReportToStandardError);
-      failure.Inject();
-      WriteTotals(50, Path("new.txt").c_str(), LargeTotals());
-      _exit(0);
+  ASSERT_EQ(mkdir(Path("kept").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("kept/new.txt", Path("link.txt").c_str()), 0);
+  for (const char* name : {"new.txt", "link.txt"}) {
+    for (const Failure& failure : Failures) {
+      auto write = [&] {
+        SetStopReporter(ReportToStandardError);
+        failure.Inject();
+        WriteTotals(50, Path(name).c_str(), LargeTotals());
+        _exit(0);
+      };
+      EXPECT_EXIT(write(), ::testing::ExitedWithCode(failure.Number), ReportPattern(failure.Number))
+          << name << ": " << failure.What;
+      EXPECT_EQ(Names(), (std::set<std::string>{"kept", "link.txt"})) << name << ": " << failure.What;
+      EXPECT_TRUE(std::filesystem::is_empty(Path("kept"))) << name << ": " << failure.What;
+    }
+  }
+}
+
+// A stop that ends the process before the commit point without abandoning
+// the output (the stop of an arithmetic fault, or of a fault signal sent
+// from outside) leaves what a failure leaves: the earlier file as it was, or
+// for a new name no file at all.
+TEST_F(OutputFileDeathTest, AnEndOfTheProcessBeforeTheCommitLeavesNoTemporaryFile) {
+  const std::string earlier = "the earlier totals, which must survive\r\n";
+  for (bool existing : {true, false}) {
+    unlink(Path("total.txt").c_str());
+    if (existing) std::ofstream(Path("total.txt"), std::ios::binary) << earlier;
+    auto end = [&] {
+      OpenedOutput output{};
+      if (Files.CreateOutput(Path("total.txt").c_str(), output) != 0) _exit(90);
+      size_t put = 0;
+      if (Files.Write(output.File, "new totals\r\n", 12, put) != 0) _exit(91);
+      EndProcess(3);
     };
-    EXPECT_EXIT(write(), ::testing::ExitedWithCode(failure.Number), ReportPattern(failure.Number)) << failure.What;
-    EXPECT_TRUE(Names().empty()) << failure.What;
+    EXPECT_EXIT(end(), ::testing::ExitedWithCode(3), "") << existing;
+    if (existing) {
+      EXPECT_EQ(Contents(Path("total.txt")), earlier);
+      EXPECT_EQ(Names(), std::set<std::string>{"total.txt"});
+    } else {
+      EXPECT_TRUE(Names().empty());
+    }
   }
 }
 
@@ -275,8 +313,8 @@ TEST_F(OutputFileDeathTest, ARenameThatFailsOrWouldSplitLinksRewritesTheFileInPl
 }
 
 // A failure while the file is rewritten in place leaves the complete
-// temporary file beside it; one before (the file's cutting refused) leaves
-// the earlier file and no temporary file.
+// temporary file beside it; one before (the folder's flush failed, the
+// file's cutting refused) leaves the earlier file and no temporary file.
 TEST_F(OutputFileDeathTest, AFailedRewriteInPlaceKeepsTheCompleteTemporaryFile) {
   std::ofstream(Path("reference.txt"), std::ios::binary) << "";
   auto reference = [&] {
@@ -289,9 +327,15 @@ TEST_F(OutputFileDeathTest, AFailedRewriteInPlaceKeepsTheCompleteTemporaryFile) 
   const std::string earlier = "the earlier totals";
   std::ofstream(Path("total.txt"), std::ios::binary) << earlier;
   ASSERT_EQ(link(Path("total.txt").c_str(), Path("other.txt").c_str()), 0);
-  auto write = [&](bool cutFails) {
+  enum Before { Nothing, FolderFlushFails, CutFails };
+  auto write = [&](Before failure) {
     SetStopReporter(ReportToStandardError);
-    if (cutFails) Sys.Ftruncate = [](int, off_t) { return errno = EACCES, -1; };
+    if (failure == CutFails) Sys.Ftruncate = [](int, off_t) { return errno = EACCES, -1; };
+    if (failure == FolderFlushFails)
+      Sys.Fsync = [](int fd) {
+        struct stat info;
+        return fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) ? (errno = EIO, -1) : fsync(fd);
+      };
     // The writes of the temporary file succeed; the first to the file fails.
     Sys.Write = [](int fd, const void* data, size_t count) -> ssize_t {
       if (!IsTemporary(fd)) return errno = ENOSPC, -1;
@@ -300,11 +344,15 @@ TEST_F(OutputFileDeathTest, AFailedRewriteInPlaceKeepsTheCompleteTemporaryFile) 
     WriteTotals(50, Path("total.txt").c_str(), LargeTotals());
     _exit(0);
   };
-  EXPECT_EXIT(write(true), ::testing::ExitedWithCode(EACCES), ReportPattern(EACCES));
+  EXPECT_EXIT(write(CutFails), ::testing::ExitedWithCode(EACCES), ReportPattern(EACCES));
   EXPECT_EQ(Contents(Path("total.txt")), earlier);
   EXPECT_EQ(Names(), (std::set<std::string>{"other.txt", "total.txt"}));
 
-  EXPECT_EXIT(write(false), ::testing::ExitedWithCode(101), ReportPattern(101));
+  EXPECT_EXIT(write(FolderFlushFails), ::testing::ExitedWithCode(EIO), ReportPattern(EIO));
+  EXPECT_EQ(Contents(Path("total.txt")), earlier);
+  EXPECT_EQ(Names(), (std::set<std::string>{"other.txt", "total.txt"}));
+
+  EXPECT_EXIT(write(Nothing), ::testing::ExitedWithCode(101), ReportPattern(101));
   std::set<std::string> names = Names();
   ASSERT_EQ(names.size(), 3u);
   names.erase("other.txt");
@@ -356,8 +404,9 @@ ino_t InodeOf(const std::string& path) {
 }  // namespace
 
 // The complete temporary file reaches the disk before it takes the file's
-// place and the folder after the rename; a file rewritten in place or written
-// directly is flushed after its last byte.
+// place and the folder after the rename; for a rewrite in place the folder,
+// with the temporary file's name, before the file is cut; a file rewritten in
+// place or written directly is flushed after its last byte.
 TEST_F(OutputFileTest, EveryWayFlushesWhatItWroteInItsOrder) {
   const struct {
     const char* What;
@@ -372,7 +421,7 @@ TEST_F(OutputFileTest, EveryWayFlushesWhatItWroteInItsOrder) {
        true,
        true,
        false,
-       {"create temporary", "fsync temporary", "truncate file", "fsync file"}},
+       {"create temporary", "fsync temporary", "fsync folder", "truncate file", "fsync file"}},
       {"a direct write", true, false, true, {"create temporary", "truncate file", "fsync file"}},
   };
   for (const auto& c : cases) {

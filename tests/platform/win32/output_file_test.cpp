@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include "platform/process.h"
 #include "platform/win32/names.h"
 #include "platform/win32/room.h"
 #include "platform/win32/system_calls.h"
@@ -221,15 +222,16 @@ TEST_F(OutputCallsTest, AReplacementLeftHalfDoneIsFinishedOrKept) {
 
 // From just before the earlier file is cut, the complete temporary file
 // stays whatever ends the process (here the close of the console, whose
-// clean-ups run on a thread of their own).
+// clean-ups run on a thread of their own).  A cut that is refused (another
+// program maps the file) leaves the file as it was and no temporary file.
 TEST_F(OutputCallsTest, TheTemporaryFileStaysFromTheCutOfARewriteInPlace) {
   std::ofstream(Path("total.txt"), std::ios::binary) << "the earlier totals";
   ASSERT_TRUE(CreateHardLinkW(Wide(Path("other.txt")).c_str(), Wide(Path("total.txt")).c_str(), nullptr));
   static std::string folder;
   static int cuts;
   static bool kept;
+  static bool refused;
   folder = Folder;
-  cuts = 0;
   Sys.SetEndOfFile = [](HANDLE file) -> BOOL {
     RunEndCleanups();
     ++cuts;
@@ -237,13 +239,89 @@ TEST_F(OutputCallsTest, TheTemporaryFileStaysFromTheCutOfARewriteInPlace) {
     for (const auto& entry : std::filesystem::directory_iterator(folder))
       if (entry.path().filename().string().rfind(".total.txt.bimix-", 0) == 0)
         kept = std::filesystem::file_size(entry.path()) == 14;
+    if (refused) {
+      SetLastError(ERROR_USER_MAPPED_FILE);
+      return FALSE;
+    }
     return SetEndOfFile(file);
   };
-  EXPECT_EQ(WriteThrough(Path("total.txt"), "the new totals"), 0);
-  EXPECT_EQ(cuts, 1);
-  EXPECT_TRUE(kept);
-  EXPECT_EQ(Contents(Path("other.txt")), "the new totals");
-  EXPECT_TRUE(Temporaries().empty());
+  for (bool refuse : {false, true}) {
+    refused = refuse;
+    cuts = 0;
+    const std::string expected = refuse ? Contents(Path("other.txt")) : "the new totals";
+    EXPECT_EQ(WriteThrough(Path("total.txt"), "the new totals"), refuse ? 32 : 0) << refuse;
+    EXPECT_EQ(cuts, 1) << refuse;
+    EXPECT_TRUE(kept) << refuse;
+    EXPECT_EQ(Contents(Path("other.txt")), expected) << refuse;
+    EXPECT_TRUE(Temporaries().empty()) << refuse;
+  }
+}
+
+// The console's close just before the commit (its clean-ups run on a thread
+// of their own) has taken the temporary file away: the earlier file is then
+// neither cut for a rewrite in place nor replaced, for the process ends
+// with nothing left to fill it from.  The close comes during the test of
+// whether the file can be replaced, the last call before the choice; that
+// test finds the file held by another program without sharing its deletion
+// (a rewrite in place), or free (ReplaceFileW).
+TEST_F(OutputCallsTest, AnEndJustBeforeTheCommitLeavesTheFileAsItWas) {
+  static bool held;
+  static int probes;
+  static int replacements;
+  Sys.CreateFileW = [](LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                       DWORD flags, HANDLE templateFile) -> HANDLE {
+    if (access == (DELETE | FILE_READ_ATTRIBUTES)) {
+      ++probes;
+      RunEndCleanups();
+      if (held) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return INVALID_HANDLE_VALUE;
+      }
+    }
+    return CreateFileW(name, access, share, security, disposition, flags, templateFile);
+  };
+  Sys.SetEndOfFile = [](HANDLE) -> BOOL {
+    ADD_FAILURE() << "the file was cut";
+    return SetLastError(ERROR_ACCESS_DENIED), FALSE;
+  };
+  Sys.ReplaceFileW = [](LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPVOID, LPVOID) -> BOOL {
+    ++replacements;
+    return SetLastError(ERROR_ACCESS_DENIED), FALSE;
+  };
+  for (bool hold : {true, false}) {
+    held = hold;
+    probes = 0;
+    replacements = 0;
+    std::ofstream(Path("total.txt"), std::ios::binary) << "the earlier totals";
+    EXPECT_EQ(WriteThrough(Path("total.txt"), "the new totals"), FileInterrupted) << hold;
+    EXPECT_EQ(probes, 1) << hold;
+    EXPECT_EQ(replacements, 0) << hold;
+    EXPECT_EQ(Contents(Path("total.txt")), "the earlier totals") << hold;
+    EXPECT_EQ(Names(), std::set<std::string>{"total.txt"}) << hold;
+  }
+}
+
+// A new file is moved into place from its temporary name; should another
+// file have taken that name by then, it is left to whoever put it there.
+TEST_F(OutputCallsTest, ATemporaryNameThatIsNoLongerThisRunsFileIsLeftAlone) {
+  static std::wstring aside;
+  aside = Wide(Path("aside"));
+  Sys.MoveFileExW = [](LPCWSTR from, LPCWSTR, DWORD) -> BOOL {
+    // Moved aside, not deleted: a file made at once would otherwise be given
+    // its number again under wine, where the file ID is the inode's.
+    MoveFileW(from, aside.c_str());
+    HANDLE h = CreateFileW(from, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD n = 0;
+    WriteFile(h, "someone else's", 14, &n, nullptr);
+    CloseHandle(h);
+    SetLastError(ERROR_ALREADY_EXISTS);
+    return FALSE;
+  };
+  EXPECT_EQ(WriteThrough(Path("total.txt"), "the new totals"), 31);
+  std::set<std::string> left = Temporaries();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(Contents(Path(*left.begin())), "someone else's");
+  EXPECT_EQ(Names(), (std::set<std::string>{"aside", *left.begin()}));
 }
 
 // The replacement acts at the final path of the file that was opened; where
@@ -315,6 +393,43 @@ TEST_F(OutputFileDeathTest, AFileAPlainCreateCouldNotWriteIsRefused) {
   EXPECT_EQ(Contents(Path("read-only.txt")), "protected");
   SetFileAttributesW(Wide(Path("read-only.txt")).c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(Names(), std::set<std::string>{"read-only.txt"});
+}
+
+// A stop that ends the process before the commit point without abandoning
+// the output (the stop of an arithmetic fault) leaves what a failure leaves:
+// the earlier file as it was, or for a new name no file at all.
+// (A death test's child is a new run of the test program here, with a
+// scratch folder of its own: it is given the parent's by the environment.)
+TEST_F(OutputFileDeathTest, AnEndOfTheProcessBeforeTheCommitLeavesNoTemporaryFile) {
+  const char* given = std::getenv("BIMIX_TEST_PARENT_FOLDER");
+  if (given != nullptr) {
+    std::filesystem::remove_all(Folder);
+    Folder = given;
+  }
+  ASSERT_EQ(_putenv_s("BIMIX_TEST_PARENT_FOLDER", Folder.c_str()), 0);
+  const std::string earlier = "the earlier totals, which must survive\r\n";
+  for (bool existing : {true, false}) {
+    if (given == nullptr) {
+      std::filesystem::remove(Path("total.txt"));
+      if (existing) std::ofstream(Path("total.txt"), std::ios::binary) << earlier;
+    }
+    auto end = [&] {
+      OpenedOutput output{};
+      if (Files.CreateOutput(Path("total.txt").c_str(), output) != 0) std::_Exit(90);
+      size_t put = 0;
+      if (Files.Write(output.File, "new totals\r\n", 12, put) != 0) std::_Exit(91);
+      EndProcess(3);
+    };
+    EXPECT_EXIT(end(), ::testing::ExitedWithCode(3), "") << existing;
+    if (given != nullptr) continue;
+    if (existing) {
+      EXPECT_EQ(Contents(Path("total.txt")), earlier);
+      EXPECT_EQ(Names(), std::set<std::string>{"total.txt"});
+    } else {
+      EXPECT_TRUE(Names().empty());
+    }
+  }
+  _putenv_s("BIMIX_TEST_PARENT_FOLDER", "");
 }
 
 TEST_F(OutputFileDeathTest, AFileInUseWithoutSharingIsRefusedAndKept) {
