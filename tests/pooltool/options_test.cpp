@@ -9,10 +9,13 @@
 
 namespace {
 
+// The outcome, with the names copied while the words still live.
 struct Parsed {
   OptionsOutcome Outcome;
   PoolOptions Options;
   std::string Problem;
+  std::vector<std::string> Files;
+  std::string Output;
 };
 
 Parsed Parse(std::vector<std::string> words) {
@@ -22,10 +25,10 @@ Parsed Parse(std::vector<std::string> words) {
   values.push_back(nullptr);
   Parsed parsed;
   parsed.Outcome = ParsePoolOptions(int(words.size()) - 1, values.data(), parsed.Options, parsed.Problem);
-  // The names point into words: keep them as texts.
-  static std::vector<std::string> kept;
-  kept.clear();
-  for (const char*& name : parsed.Options.Files) name = kept.emplace_back(name).c_str();
+  parsed.Files.assign(parsed.Options.Files.begin(), parsed.Options.Files.end());
+  parsed.Output = parsed.Options.Output;
+  parsed.Options.Files.clear();
+  parsed.Options.Output = nullptr;
   return parsed;
 }
 
@@ -52,10 +55,10 @@ TEST(OptionsTest, TakesTheGnuForms) {
     EXPECT_EQ(p.Options.Decimals, c.Decimals) << c.Words[0];
     EXPECT_EQ(p.Options.Chain, c.Chain) << c.Words[0];
     EXPECT_EQ(p.Options.Check, c.Check) << c.Words[0];
-    EXPECT_EQ(std::vector<std::string>(p.Options.Files.begin(), p.Options.Files.end()), c.Files) << c.Words[0];
+    EXPECT_EQ(p.Files, c.Files) << c.Words[0];
   }
-  EXPECT_STREQ(Parse({"-o", "-", "a"}).Options.Output, "");
-  EXPECT_STREQ(Parse({"--output=t.txt", "a"}).Options.Output, "t.txt");
+  EXPECT_EQ(Parse({"-o", "-", "a"}).Output, "");
+  EXPECT_EQ(Parse({"--output=t.txt", "a"}).Output, "t.txt");
   EXPECT_EQ(Parse({"--help", "--bogus-later-is-not-seen"}).Outcome, OptionsOutcome::UsageError);
   EXPECT_EQ(Parse({"-h"}).Outcome, OptionsOutcome::Help);
   EXPECT_EQ(Parse({"--version"}).Outcome, OptionsOutcome::Version);
