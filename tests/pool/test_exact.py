@@ -1,0 +1,327 @@
+#!/usr/bin/env python3
+"""bimix-pool against the exact model (exact_model.py), byte for byte.
+
+    python3 tests/pool/test_exact.py --bin PATH [--cases N] [--seed S]
+                                     [--runner CMD] [--jobs J]
+
+  - random pools (pool_generator.py): N of them (default 2000), of which a few
+    dozen at full size (k up to 200, n up to 50); every written byte equal to
+    the model's, or the same refusal (exit 1, nothing written) where the model
+    refuses;
+  - order independence: the same bytes for shuffled file orders;
+  - a sweep of --decimals 1..26;
+  - standard input as a file ("-" or the empty name), and -o FILE;
+  - the refusals: no spread with n >= 2, a total size of 1, a size that is a
+    fraction, negative or zero, a bad number, a file that ends too early, n
+    that cannot be inferred (exit 1, nothing written, a message naming the
+    file); the usage errors (exit 2);
+  - --check on consistent statistics (exit 0, the same bytes) and on
+    impossible ones (exit 1).
+Prints "N passed, M failed" and exits 1 on any failure.
+"""
+
+import argparse
+import concurrent.futures
+import os
+import random
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import exact_model  # noqa: E402
+import pool_generator  # noqa: E402
+from pool_runs import file_names, run_in_folder, runner_words  # noqa: E402
+
+SIZE_WARNING_FROM = 65536
+
+
+class Context:
+    program = None
+    runner = []
+
+
+def start(args):
+    return Context.runner + [Context.program] + args
+
+
+def expect_model(files, n, decimals):
+    """("ok", bytes, total size) or ("input", None, None)."""
+    try:
+        if n is None:
+            inferred = exact_model.infer_variables(files[0])
+            if inferred is None:
+                raise exact_model.PoolError("input", "cannot infer n")
+            n = inferred
+        samples = [exact_model.read_sample(data, n) for data in files]
+        pooled = exact_model.pool(samples)
+        return "ok", exact_model.totals_bytes(pooled, decimals), pooled.size
+    except exact_model.PoolError as e:
+        return e.kind, None, None
+
+
+def judge_refusal(outcome, code, inputs, output_name=None):
+    """A refusal: the exit code, nothing written, a message of the program's."""
+    problems = []
+    if outcome.code != code:
+        problems.append("exit %d, expected %d" % (outcome.code, code))
+    if outcome.stdout:
+        problems.append("wrote %d bytes on standard output" % len(outcome.stdout))
+    if not outcome.stderr.startswith(b"bimix-pool: "):
+        problems.append("no message beginning 'bimix-pool: ' on standard error")
+    if set(outcome.files) != set(inputs) or any(outcome.files[k] != inputs[k] for k in inputs):
+        problems.append("the folder changed: %s" % sorted(outcome.files))
+    return problems
+
+
+def judge_success(outcome, expected, total, inputs, output_name=None):
+    problems = []
+    if outcome.code != 0:
+        problems.append("exit %d, expected 0" % outcome.code)
+    written = outcome.files.get(output_name) if output_name else outcome.stdout
+    if written != expected:
+        problems.append(first_difference(written, expected))
+    if output_name and outcome.stdout:
+        problems.append("standard output not empty with -o")
+    if total >= SIZE_WARNING_FROM:
+        if not outcome.stderr.startswith(b"bimix-pool: "):
+            problems.append("no warning about a total size over 65535: %r" % outcome.stderr)
+    elif outcome.stderr:
+        problems.append("unexpected standard error %r" % outcome.stderr[:200])
+    return problems
+
+
+def first_difference(got, expected):
+    if got is None:
+        return "nothing written"
+    at = next((i for i, (a, b) in enumerate(zip(got, expected)) if a != b), min(len(got), len(expected)))
+    line = expected[:at].count(b"\n") + 1
+    return "bytes differ at %d (line %d): got %r, expected %r" % (
+        at, line, got[max(0, at - 40):at + 40], expected[max(0, at - 40):at + 40])
+
+
+def run_pool(pool, order=None, stdin_at=None, output=False, decimals=None, check=False):
+    """Runs one generated pool; returns a list of problems (empty: passed)."""
+    decimals = pool.decimals if decimals is None else decimals
+    order = order or list(range(len(pool.files)))
+    names = file_names(len(pool.files))
+    inputs = {names[f]: pool.files[f] for f in range(len(pool.files)) if f != stdin_at}
+    args = [(("-" if pool.seed % 2 else "") if f == stdin_at else names[f]) for f in order]
+    options = pool.args([])
+    if decimals != 10 or pool.seed % 5 == 0:
+        options += ["-d%d" % decimals] if pool.seed % 2 else ["--decimals=%d" % decimals]
+    if check:
+        options.append("--check")
+    output_name = None
+    if output:
+        output_name = "totals.txt"
+        options += ["-o", output_name] if pool.seed % 2 else ["--output=" + output_name]
+    ordered = [pool.files[f] for f in order]
+    kind, expected, total = expect_model(ordered, pool.n if pool.give_n else None, decimals)
+    outcome = run_in_folder(start(options + ["--"] + args if pool.seed % 11 == 0 else options + args),
+                            inputs, stdin=pool.files[stdin_at] if stdin_at is not None else None)
+    if kind == "ok":
+        return judge_success(outcome, expected, total, inputs, output_name)
+    return judge_refusal(outcome, 1, inputs)
+
+
+def random_case(seed, full_size):
+    pool = pool_generator.make_pool(seed, full_size)
+    rng = random.Random(seed * 7919 + 1)
+    problems = []
+    stdin_at = rng.randrange(len(pool.files)) if rng.random() < 0.1 else None
+    output = rng.random() < 0.15
+    problems += run_pool(pool, stdin_at=stdin_at, output=output)
+    if len(pool.files) >= 2 and (seed % 8 == 0 or full_size):
+        order = list(range(len(pool.files)))
+        rng.shuffle(order)
+        problems += ["shuffled %s: %s" % (order[:12], p) for p in run_pool(pool, order=order)]
+    if pool.check_clean and seed % 3 == 0:
+        problems += ["--check: " + p for p in run_pool(pool, check=True)]
+    return "pool seed %d (k %d, n %d%s)" % (seed, len(pool.files), pool.n, ", full size" if full_size else ""), problems
+
+
+def sweep_case(seed):
+    pool = pool_generator.make_pool(seed)
+    problems = []
+    for d in range(1, 27):
+        problems += ["--decimals %d: %s" % (d, p) for p in run_pool(pool, decimals=d)]
+    return "decimals sweep, pool seed %d (n %d)" % (seed, pool.n), problems
+
+
+# ---------------------------------------------------------------- refusals
+
+def sample_text(means, sds, corr_lines, size):
+    lines = [means, sds] + corr_lines + [[size]]
+    return "".join(" " + " ".join(line) + "\r\n" for line in lines).encode()
+
+
+GOOD2 = sample_text(["1.5", "-2"], ["0.5", "2"], [["1", "0.25"], ["0.25", "1"]], "10")
+GOOD1 = sample_text(["3"], ["1"], [["1"]], "4")
+
+# (label, files, arguments before the names or None for the default, exit code)
+REFUSALS = [
+    ("no spread in variable 2 (equal means, SD 0)",
+     [sample_text(["1", "7"], ["1", "0"], [["1", "0"], ["0", "1"]], "5"),
+      sample_text(["2", "7.0"], ["1", "0"], [["1", "0"], ["0", "1"]], "3")], ["-n", "2"], 1),
+    ("no spread: sizes of 1 with equal means",
+     [sample_text(["0", "1"], ["9", "1"], [["1", "0"], ["0", "1"]], "1"),
+      sample_text(["0", "2"], ["5", "1"], [["1", "0"], ["0", "1"]], "1")], None, 1),
+    ("a total size of 1", [sample_text(["3", "4"], ["1", "1"], [["1", "0"], ["0", "1"]], "1")], None, 1),
+    ("a total size of 1, n = 1", [sample_text(["3"], ["0"], [["1"]], "1")], None, 1),
+    ("a fraction as size", [GOOD2, sample_text(["1", "2"], ["1", "1"], [["1", "0"], ["0", "1"]], "2.5")],
+     None, 1),
+    ("a negative size", [GOOD2, sample_text(["1", "2"], ["1", "1"], [["1", "0"], ["0", "1"]], "-3")],
+     None, 1),
+    ("a size of zero", [sample_text(["1", "2"], ["1", "1"], [["1", "0"], ["0", "1"]], "0"), GOOD2],
+     None, 1),
+    ("a size of 0.0E5", [GOOD2, sample_text(["1", "2"], ["1", "1"], [["1", "0"], ["0", "1"]], "0.0E5")],
+     ["-n", "2"], 1),
+    ("a size of 150.9", [GOOD2, sample_text(["1", "2"], ["1", "1"], [["1", "0"], ["0", "1"]], "150.9")],
+     ["-n", "2"], 1),
+    ("a bad number 1,5", [GOOD2, sample_text(["1,5", "2"], ["1", "1"], [["1", "0"], ["0", "1"]], "2")],
+     ["-n", "2"], 1),
+    ("a bad number 1E", [GOOD2, sample_text(["1", "2"], ["1E", "1"], [["1", "0"], ["0", "1"]], "2")],
+     ["-n", "2"], 1),
+    ("a bad number --1", [GOOD2, sample_text(["1", "2"], ["1", "1"], [["1", "--1"], ["0", "1"]], "2")],
+     ["-n", "2"], 1),
+    ("an exponent beyond 4998", [GOOD2, sample_text(["1", "2"], ["1", "1E4999"], [["1", "0"], ["0", "1"]],
+                                                    "2")], ["-n", "2"], 1),
+    ("a bad size 12abc", [GOOD2, sample_text(["1", "2"], ["1", "1"], [["1", "0"], ["0", "1"]], "12abc")],
+     ["-n", "2"], 1),
+    ("a file one element short", [GOOD2, GOOD2[:GOOD2.rindex(b"10")]], ["-n", "2"], 1),
+    ("a file short of its size, blanks at its end", [GOOD2, GOOD2[:GOOD2.rindex(b"10")] + b"  \r\n"],
+     ["-n", "2"], 1),
+    ("an empty line ends the data", [GOOD2, GOOD2.replace(b"\r\n", b"\r\n\r\n", 1)], ["-n", "2"], 1),
+    ("Ctrl-Z ends the data", [GOOD2, GOOD2.replace(b"0.25", b"\x1a0.25", 1)], ["-n", "2"], 1),
+    ("an empty file", [GOOD2, b""], ["-n", "2"], 1),
+    ("an empty first file, n inferred", [b"", GOOD2], None, 1),
+    ("a file for a smaller n", [GOOD2, GOOD1], None, 1),
+    ("n cannot be inferred: 10 elements", [GOOD2 + b" 5", GOOD2], None, 1),
+    ("n cannot be inferred: a bad number first", [b"1 2 x 4", GOOD2], None, 1),
+    ("a missing file", [GOOD2], ["-n", "2", "missing.txt"], 1),
+    ("unknown option", [GOOD2, GOOD2], ["--no-such-option"], 2),
+    ("-n not a number", [GOOD2, GOOD2], ["-n", "x"], 2),
+    ("-n negative", [GOOD2, GOOD2], ["-n", "-1"], 2),
+    ("-n without a value", [GOOD2, GOOD2], ["-n"], 2),
+    ("-d 0", [GOOD2, GOOD2], ["-d", "0"], 2),
+    ("-d 27", [GOOD2, GOOD2], ["--decimals=27"], 2),
+    ("-d not a number", [GOOD2, GOOD2], ["-d", "ten"], 2),
+    ("no file", [], [], 2),
+    ("standard input twice", [GOOD2], ["-", ""], 2),
+    ("standard input twice as -", [GOOD2], ["-", "-"], 2),
+]
+
+
+def refusal_case(index):
+    label, files, options, code = REFUSALS[index]
+    names = file_names(len(files))
+    inputs = dict(zip(names, files))
+    args = (options or []) + names
+    outcome = run_in_folder(start(args), inputs, stdin=GOOD2 if "standard input" in label else None)
+    problems = judge_refusal(outcome, code, inputs)
+    if code == 1:
+        # the message names the file at fault
+        named = any(word.encode() in outcome.stderr for word in args if word.endswith(".txt"))
+        if not named:
+            problems.append("the message names no file: %r" % outcome.stderr)
+    return "refusal: " + label, problems
+
+
+def output_refusal_case(_):
+    """A refusal with -o: an existing output stays as it was."""
+    files = {"a.txt": REFUSALS[0][1][0], "b.txt": REFUSALS[0][1][1], "out.txt": b"old totals\r\n"}
+    outcome = run_in_folder(start(["-o", "out.txt", "a.txt", "b.txt"]), files)
+    problems = []
+    if outcome.code != 1:
+        problems.append("exit %d, expected 1" % outcome.code)
+    if outcome.files != files:
+        problems.append("the folder changed: %s" % sorted(outcome.files))
+    return "refusal with -o leaves the existing output", problems
+
+
+def check_refusal_case(_):
+    """--check finds a correlation outside [-1, 1] and a negative SD."""
+    problems = []
+    for label, text in (("correlation 1.5", sample_text(["1", "2"], ["1", "1"], [["1", "1.5"], ["1.5", "1"]], "9")),
+                        ("negative SD", sample_text(["1", "2"], ["-1", "1"], [["1", "0"], ["0", "1"]], "9")),
+                        ("diagonal 0.5", sample_text(["1", "2"], ["1", "1"], [["0.5", "0"], ["0", "1"]], "9"))):
+        outcome = run_in_folder(start(["--check", "a.txt", "b.txt"]), {"a.txt": GOOD2, "b.txt": text})
+        if outcome.code != 1:
+            problems.append("%s: exit %d, expected 1" % (label, outcome.code))
+        if b"b.txt" not in outcome.stderr:
+            problems.append("%s: the report names no file: %r" % (label, outcome.stderr[:200]))
+    return "--check on impossible statistics", problems
+
+
+def known_case(_):
+    """Hand-worked totals (n = 2, k = 2) and the texts at the edges."""
+    f1 = b" 1.0 2.0\r\n 1.0 1.0\r\n 1 0.5\r\n 0.5 1\r\n 3\r\n"
+    f2 = b" 3.0 2.0\r\n 1.0 1.0\r\n 1 0.5\r\n 0.5 1\r\n 1\r\n"
+    # N 4, means 1.5 and 2, C11 = 5, C22 = 2, C12 = 1: SDs sqrt(5/3), sqrt(2/3), r 1/sqrt(10)
+    expected = (b"  1.5000000000  2.0000000000\r\n  1.2909944487  0.8164965809\r\n"
+                b"  1.0000000000  0.3162277660\r\n  0.3162277660  1.0000000000\r\n 4\r\n")
+    problems = []
+    if exact_model.expected_output([f1, f2]) != expected:
+        problems.append("the model is wrong on the worked totals")
+    outcome = run_in_folder(start(["a.txt", "b.txt"]), {"a.txt": f1, "b.txt": f2})
+    problems += judge_success(outcome, expected, 4, {"a.txt": f1, "b.txt": f2})
+    return "worked totals", problems
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bin", required=True)
+    parser.add_argument("--cases", type=int, default=2000)
+    parser.add_argument("--seed", type=int, default=18)
+    parser.add_argument("--runner", default="")
+    parser.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 1))
+    options = parser.parse_args()
+    Context.program = os.path.abspath(options.bin)
+    Context.runner = runner_words(options.runner)
+
+    full = max(24, options.cases // 80)
+    jobs = [(known_case, 0), (output_refusal_case, 0), (check_refusal_case, 0)]
+    jobs += [(refusal_case, i) for i in range(len(REFUSALS))]
+    base = options.seed * 1000003
+    jobs += [(random_case_full, base + 500000 + s) for s in range(full)]
+    jobs += [(random_case_small, base + s) for s in range(options.cases - full)]
+    jobs += [(sweep_case, base + 900000 + s) for s in range(4)]
+    passed = failed = 0
+    with concurrent.futures.ProcessPoolExecutor(options.jobs, initializer=init_worker,
+                                                initargs=(Context.program, Context.runner)) as pool:
+        for label, problems in pool.map(call, jobs, chunksize=4):
+            if problems:
+                failed += 1
+                print("FAIL %s" % label)
+                for p in problems[:6]:
+                    print("    " + p)
+            else:
+                passed += 1
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+def random_case_small(seed):
+    return random_case(seed, False)
+
+
+def random_case_full(seed):
+    return random_case(seed, True)
+
+
+def init_worker(program, runner):
+    Context.program = program
+    Context.runner = runner
+
+
+def call(job):
+    function, argument = job
+    try:
+        return function(argument)
+    except Exception as e:  # a crash of the test itself is a failure too
+        return "%s(%r)" % (function.__name__, argument), ["test error: %r" % e]
+
+
+if __name__ == "__main__":
+    sys.exit(main())
