@@ -269,6 +269,75 @@ def known_case(_):
     return "worked totals", problems
 
 
+# (value as (sign, a, b) meaning sign * sqrt(a / b), decimals, text)
+TEXTS = [
+    ((1, 1, 16), 1, "0.2"),  # 0.25: a tie, to even
+    ((1, 9, 16 * 25), 2, "0.15"),  # 0.15 is not a tie (exactly 3/20): 0.15
+    ((1, 49, 400), 1, "0.4"),  # 0.35: a tie, to even
+    ((-1, 1, 4 * 10 ** 20), 10, "-0.0000000000"),  # -0.5e-10: a tie to 0, the sign kept
+    ((1, 1, 4 * 10 ** 20 - 1), 10, "0.0000000001"),  # just above the tie
+    ((1, 2, 1), 26, "1.41421356237309504880168872"),
+    ((1, 2 * 10 ** 70, 1), 10, "141421356237309504880168872420969807.8569671875"),
+    ((1, (10 ** 47 - 1) ** 2, 10 ** 22), 10, "1000000000000000000000000000000000000.0000000000"),
+    ((1, 10 ** 72, 1), 10, " 1.00000000000000000E+0036"),
+    ((-1, (25 * 10 ** 36) ** 2, 1), 3, "-2.50000000000000000E+0037"),
+    ((1, (1999999999999999999 * 5 * 10 ** 18) ** 2, 1), 10, " 1.00000000000000000E+0037"),  # a tie, up
+    ((1, (1999999999999999997 * 5 * 10 ** 18) ** 2, 1), 10, " 9.99999999999999998E+0036"),  # a tie, to even
+    ((1, (10 ** 54 - 15) ** 2, 10 ** 34), 10, " 1.00000000000000000E+0037"),  # carries into E + 1
+    ((1, 0, 1), 4, "0.0000"),
+]
+
+
+def model_case(seed):
+    """The model's integer route against the co-moments computed straight from
+    the rule in Fractions, and its texts against a table."""
+    from fractions import Fraction
+    problems = []
+    for value, decimals, text in TEXTS if seed == 0 else []:
+        got = exact_model.value_text(value, decimals)
+        if got != text:
+            problems.append("text of %r at %d decimals: %r, expected %r" % (value, decimals, got, text))
+    pool = pool_generator.make_pool(seed)
+    try:
+        samples = [exact_model.read_sample(f, pool.n) for f in pool.files] if pool.give_n else None
+    except exact_model.PoolError:
+        samples = None
+    if not samples or sum(s.size for s in samples) < 2:
+        return "model self-check %d" % seed, problems
+    q = exact_model.exact
+    size = sum(s.size for s in samples)
+    n = pool.n
+    mean = [sum(s.size * q(s.means[i]) for s in samples) / size for i in range(n)]
+
+    def co(i, j):
+        total = Fraction(0)
+        for s in samples:
+            r = 1 if i == j else q(s.corr[i][j])
+            total += (s.size - 1) * r * q(s.sds[i]) * q(s.sds[j])
+            total += s.size * (q(s.means[i]) - mean[i]) * (q(s.means[j]) - mean[j])
+        return total
+
+    try:
+        pooled = exact_model.pool(samples)
+    except exact_model.PoolError:
+        if not any(co(i, i) == 0 for i in range(n)):
+            problems.append("the model refused a pool with spread")
+        return "model self-check %d" % seed, problems
+    for i in range(n):
+        sign, a, b = pooled.means[i]
+        if Fraction(a, b) != mean[i] ** 2 or (sign < 0) != (mean[i] < 0):
+            problems.append("mean %d" % i)
+        if Fraction(pooled.sds[i][1], pooled.sds[i][2]) != co(i, i) / (size - 1):
+            problems.append("variance %d" % i)
+        for j in range(n):
+            if i != j:
+                sign, a, b = pooled.corr[i][j]
+                c = co(i, j)
+                if Fraction(a, b) != c * c / (co(i, i) * co(j, j)) or (sign < 0) != (c < 0):
+                    problems.append("correlation %d,%d" % (i, j))
+    return "model self-check %d" % seed, problems
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--bin", required=True)
@@ -282,6 +351,7 @@ def main():
 
     full = max(24, options.cases // 80)
     jobs = [(known_case, 0), (output_refusal_case, 0), (check_refusal_case, 0)]
+    jobs += [(model_case, s) for s in range(200)]
     jobs += [(refusal_case, i) for i in range(len(REFUSALS))]
     base = options.seed * 1000003
     jobs += [(random_case_full, base + 500000 + s) for s in range(full)]
