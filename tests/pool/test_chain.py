@@ -95,6 +95,7 @@ def make_chain(seed):
     flat = rng.randrange(n) if n and fault < 0.08 else None  # no spread, equal means
     huge = rng.randrange(n) if n and 0.08 <= fault < 0.12 else None  # beyond the six-byte real
     sizes = chain_sizes(rng, k)
+    bad_file = rng.randrange(k)
     files = []
     for f in range(k):
         means, sds = [], []
@@ -107,7 +108,7 @@ def make_chain(seed):
                 continue
             if i == huge:
                 means.append(rng.choice(["1.7E38", "-1.7e38", "1.7014118346e38"]) if f % 2 == 0 else
-                             rng.choice(["-1.7e38", "1.7e38", "2e38", "1E$27"]))
+                             rng.choice(["-1.7e38", "1.7e38", "2e38", "1E$27", "1E400"]))
                 sds.append(value_text(rng, abs(rng.gauss(1, 0.3))))
                 continue
             means.append(value_text(rng, centre + spread * rng.gauss(0, 1)))
@@ -117,6 +118,9 @@ def make_chain(seed):
             lines.append(["1.0000000000" if i == j else value_text(rng, max(-1.0, min(1.0, rng.uniform(-1.1, 1.1))))
                           for i in range(n)])
         lines.append([str(sizes[f])])
+        if 0.12 <= fault < 0.14 and f == bad_file:  # a malformed number: 106
+            line = rng.choice([line for line in lines if line])
+            line[rng.randrange(len(line))] = rng.choice(["1,5", "1E4999", "12abc", "--1", "1E", "1.2.3"])
         style = rng.randrange(4)
         lines = [line for line in lines if line]
         if style <= 1:
@@ -217,13 +221,28 @@ def chain_case(seed):
     return label, "stop %d" % number, problems
 
 
+def single_file_case():
+    """--chain with one file is refused (exit 1 or 2) and writes nothing."""
+    n, files, _ = make_chain(1)
+    outcome = run_in_folder(Context.runner + [Context.pool, "--chain", "-n", str(n), "-o", "out.txt", "a.txt"],
+                            {"a.txt": files[0]})
+    problems = []
+    if outcome.code not in (1, 2):
+        problems.append("exit %d, expected 1 or 2" % outcome.code)
+    if "out.txt" in outcome.files or outcome.stdout:
+        problems.append("something was written")
+    if not outcome.stderr.startswith(b"bimix-pool: "):
+        problems.append("no message: %r" % outcome.stderr[:200])
+    return "--chain with one file", "refused", problems
+
+
 def init_worker(pool, bimixd, runner):
     Context.pool, Context.bimixd, Context.runner = pool, bimixd, runner
 
 
 def call(seed):
     try:
-        return chain_case(seed)
+        return single_file_case() if seed is None else chain_case(seed)
     except Exception as e:
         return "chain seed %d" % seed, "test error", ["test error: %r" % e]
 
@@ -238,7 +257,7 @@ def main():
     parser.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 1))
     options = parser.parse_args()
     args = (os.path.abspath(options.bin_pool), os.path.abspath(options.bin_bimixd), runner_words(options.runner))
-    seeds = range(options.seed * 1000003, options.seed * 1000003 + options.chains)
+    seeds = [None] + list(range(options.seed * 1000003, options.seed * 1000003 + options.chains))
     passed = failed = 0
     kinds = collections.Counter()
     with concurrent.futures.ProcessPoolExecutor(options.jobs, initializer=init_worker, initargs=args) as pool:
