@@ -220,8 +220,9 @@ def refusal_case(index):
     args = (options or []) + names
     outcome = run_in_folder(start(args), inputs, stdin=GOOD2 if "standard input" in label else None)
     problems = judge_refusal(outcome, code, inputs)
-    if code == 1:
-        # the message names the file at fault
+    if code == 1 and "no spread" not in label and "total size" not in label:
+        # the message names the file at fault (no spread and the total size
+        # belong to the pool, not to one file)
         named = any(word.encode() in outcome.stderr for word in args if word.endswith(".txt"))
         if not named:
             problems.append("the message names no file: %r" % outcome.stderr)
