@@ -36,6 +36,8 @@ import test_chain  # noqa: E402
 from pool_runs import file_names, run_in_folder  # noqa: E402
 
 decimal.getcontext().prec = 60
+COUNTS = {"values": 0, "every digit correct": 0}  # of the totals being measured
+TALLY = {"chain": [0, 0], "pool": [0, 0]}  # over the whole table
 ROWS = [("0", 0.0, 1.0), ("10^4", 1e4, 0.1), ("10^6", 1e6, 0.1), ("10^7", 1e7, 0.1)]
 SAMPLES = (2, 100)
 
@@ -83,6 +85,9 @@ def lre(text, exact):
     cap = len(digits) if digits else 1
     places = len(text.split(".")[1]) if "." in text else 0
     rounded = exact.quantize(decimal.Decimal(1).scaleb(-places), rounding=decimal.ROUND_HALF_EVEN)
+    COUNTS["values"] += 1
+    if x == rounded:
+        COUNTS["every digit correct"] += 1
     if x == rounded or exact == 0:
         return float(cap)
     error = abs(x - exact) / abs(exact)
@@ -130,13 +135,19 @@ def main():
             for _ in range(options.repeats):
                 files = [sample_file(rng, centre, spread) for _ in range(k)]
                 for name, out in (("chain", bimixd_chain(files)), ("pool", bimix_pool(program, files))):
+                    COUNTS.update(values=0, **{"every digit correct": 0})
                     for i, v in enumerate(measure(files, out)):
                         sums[name][i] += v / options.repeats
+                    TALLY[name][0] += COUNTS["every digit correct"]
+                    TALLY[name][1] += COUNTS["values"]
             for name in sums:
                 cells[(name, k)] = sums[name]
         row = ["%.1f / %.1f" % (cells[(name, SAMPLES[0])][i], cells[(name, SAMPLES[1])][i])
                for name in ("chain", "pool") for i in range(3)]
         print("| %s | %d / %d | %s |" % (label, SAMPLES[0], SAMPLES[1], " | ".join(row)))
+    print()
+    for name, title in (("chain", "BimixD chain"), ("pool", "bimix-pool")):
+        print("%s: %d of %d written values have every written digit correct" % (title, TALLY[name][0], TALLY[name][1]))
     return 0
 
 

@@ -100,8 +100,10 @@ def first_difference(got, expected):
         at, line, got[max(0, at - 40):at + 40], expected[max(0, at - 40):at + 40])
 
 
-def run_pool(pool, order=None, stdin_at=None, output=False, decimals=None, check=False):
-    """Runs one generated pool; returns a list of problems (empty: passed)."""
+def run_pool(pool, order=None, stdin_at=None, output=False, decimals=None, check=False, model=None):
+    """Runs one generated pool; returns a list of problems (empty: passed).
+    model: the model's outcome when already known (the order of the files
+    does not change it when n is given)."""
     decimals = pool.decimals if decimals is None else decimals
     order = order or list(range(len(pool.files)))
     names = file_names(len(pool.files))
@@ -117,7 +119,7 @@ def run_pool(pool, order=None, stdin_at=None, output=False, decimals=None, check
         output_name = "totals.txt"
         options += ["-o", output_name] if pool.seed % 2 else ["--output=" + output_name]
     ordered = [pool.files[f] for f in order]
-    kind, expected, total = expect_model(ordered, pool.n if pool.give_n else None, decimals)
+    kind, expected, total = model or expect_model(ordered, pool.n if pool.give_n else None, decimals)
     outcome = run_in_folder(start(options + ["--"] + args if pool.seed % 11 == 0 else options + args),
                             inputs, stdin=pool.files[stdin_at] if stdin_at is not None else None)
     if kind == "ok":
@@ -131,11 +133,14 @@ def random_case(seed, full_size):
     problems = []
     stdin_at = rng.randrange(len(pool.files)) if rng.random() < 0.1 else None
     output = rng.random() < 0.15
-    problems += run_pool(pool, stdin_at=stdin_at, output=output)
+    model = expect_model(pool.files, pool.n if pool.give_n else None, pool.decimals)
+    problems += run_pool(pool, stdin_at=stdin_at, output=output, model=model)
     if len(pool.files) >= 2 and (seed % 8 == 0 or full_size):
         order = list(range(len(pool.files)))
         rng.shuffle(order)
-        problems += ["shuffled %s: %s" % (order[:12], p) for p in run_pool(pool, order=order)]
+        # the bytes of the first order: n given, the model's totals are the same
+        problems += ["shuffled %s: %s" % (order[:12], p) for p in
+                     run_pool(pool, order=order, model=model if pool.give_n else None)]
     if pool.check_clean and seed % 3 == 0:
         problems += ["--check: " + p for p in run_pool(pool, check=True)]
     return "pool seed %d (k %d, n %d%s)" % (seed, len(pool.files), pool.n, ", full size" if full_size else ""), problems
