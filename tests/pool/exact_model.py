@@ -21,11 +21,19 @@ Errors are raised as PoolError with a kind: "usage" (exit 2) or "input"
 
 import math
 import re
+import sys
 from fractions import Fraction
+
+sys.set_int_max_str_digits(0)  # exponents reach 4998: long integers are texts too
 
 SCIENTIFIC_FROM = 10 ** 36
 TOKEN_LIMIT = 64
 EXPONENT_LIMIT = 4998
+# The reader computes each value in the 80-bit format on the way, and a value
+# beyond its range is malformed.  The model takes the exact value against the
+# range's end (2^16384); within a rounding of it the 80-bit steps decide, and
+# the generator keeps away from there.
+EXTENDED_END = 2 ** 16384
 
 CR, LF, CTRL_Z = 13, 10, 26
 
@@ -69,7 +77,11 @@ def parse_number(token):
     if not -EXPONENT_LIMIT <= exponent <= EXPONENT_LIMIT:
         return None
     digits = int(whole + fraction) if whole + fraction else 0
-    return (-digits if sign == "-" else digits), exponent - len(fraction)
+    power = exponent - len(fraction)
+    if digits and power > 0 and len(str(digits)) + power > 4900:
+        if digits * 10 ** power >= EXTENDED_END:
+            return None
+    return (-digits if sign == "-" else digits), power
 
 
 def exact(number):

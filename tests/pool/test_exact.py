@@ -260,6 +260,41 @@ def check_refusal_case(_):
     return "--check on impossible statistics", problems
 
 
+# Pools at the edges of what is read, each compared with the model's bytes.
+EDGE_POOLS = [
+    ("values near the 80-bit range's ends", [b" 1E4931 2\r\n 1E-4998 1\r\n 1 0\r\n 0 1\r\n 5\r\n", GOOD2], ["-d", "3"]),
+    ("standard deviations of 1E-4998", [b" 1 2\r\n 1E-4998 1E-4990\r\n 1 0.5\r\n 0.5 1\r\n 5\r\n",
+                                         b" 1 2\r\n 1E-4998 1E-4990\r\n 1 0.5\r\n 0.5 1\r\n 7\r\n"], ["-d", "3"]),
+    ("correlations of 1E4000", [b" 1 2\r\n 1 1\r\n 1 1E4000\r\n -1E4000 1\r\n 5\r\n", GOOD2], []),
+    ("sizes of 2^63 - 1", [sample_text(["1", "2"], ["1", "1"], [["1", "0"], ["0", "1"]], "9223372036854775807"),
+                           sample_text(["3", "2"], ["1", "1"], [["1", "0"], ["0", "1"]], "9223372036854775807")], []),
+    ("a size of 1E$10", [sample_text(["1", "2"], ["1", "1"], [["1", "0"], ["0", "1"]], "1E$10"), GOOD2], []),
+    ("a size with 62 zeros", [sample_text(["1", "2"], ["1", "1"], [["1", "0"], ["0", "1"]], "5." + "0" * 62), GOOD2],
+     []),
+    ("a 70-byte token read as two", [b"0." + b"1" * 68 + b" 2 1 1 1 0 0 1 5", GOOD2], ["-n", "2"]),
+    ("negative zeros", [sample_text(["-0", "-.0"], ["1", "1"], [["1", "0"], ["0", "1"]], "2")] * 2, []),
+    ("n = 1 without spread", [b" 5\r\n 0\r\n 1\r\n 3\r\n"] * 2, []),
+    ("n = 0", [b" 1\r\n", b" 2\r\n"], []),
+    ("n = 0 given", [b" 1\r\n", b"\r\n 2"], ["-n", "0"]),
+    ("n = 0, two empty lines first: refused", [b"\r\n\r\n 1\r\n", b" 2\r\n"], ["-n", "0"]),
+    ("a diagonal that is not 1 is not used", [sample_text(["1", "2"], ["1", "1"], [["7", "0.5"], ["0.5", "-3"]], "4"),
+                                              GOOD2], []),
+]
+
+
+def edge_case(index):
+    label, files, options = EDGE_POOLS[index]
+    names = file_names(len(files))
+    inputs = dict(zip(names, files))
+    n = int(options[options.index("-n") + 1]) if "-n" in options else None
+    decimals = int(options[options.index("-d") + 1]) if "-d" in options else 10
+    kind, expected, total = expect_model(files, n, decimals)
+    outcome = run_in_folder(start(options + names), inputs)
+    if kind == "ok":
+        return "edge: " + label, judge_success(outcome, expected, total, inputs)
+    return "edge: " + label, judge_refusal(outcome, 1, inputs)
+
+
 def known_case(_):
     """Hand-worked totals (n = 2, k = 2) and the texts at the edges."""
     f1 = b" 1.0 2.0\r\n 1.0 1.0\r\n 1 0.5\r\n 0.5 1\r\n 3\r\n"
@@ -359,6 +394,7 @@ def main():
     jobs = [(known_case, 0), (output_refusal_case, 0), (check_refusal_case, 0)]
     jobs += [(model_case, s) for s in range(200)]
     jobs += [(refusal_case, i) for i in range(len(REFUSALS))]
+    jobs += [(edge_case, i) for i in range(len(EDGE_POOLS))]
     base = options.seed * 1000003
     jobs += [(random_case_full, base + 500000 + s) for s in range(full)]
     jobs += [(random_case_small, base + s) for s in range(options.cases - full)]
