@@ -15,9 +15,8 @@ with a stopping step must give the same exit number, the "Runtime error NNN"
 line with that number, and no output file.  The values are those BimixD
 accepts, with faults among them: values beyond the six-byte real (205, on
 reading or when a pooled value is stored), variables without spread and sizes
-of 0 (200 or 207), totals beyond 65535.  A total beyond 65535 wraps in BimixD
-builds that do not refuse it (215): there a 215 of bimix-pool at that step
-is counted apart, as the refusal still to come to BimixD.
+of 0 (200 or 207), totals beyond 65535 (refused with 215), malformed numbers
+(106).
 Prints "N passed, M failed" and exits 1 on any failure.
 """
 
@@ -36,7 +35,6 @@ sys.path.insert(0, HERE)
 from pool_runs import file_names, run_in_folder, runner_words  # noqa: E402
 
 STOP = re.compile(rb"Runtime error (\d{3})")
-WRAP_REFUSAL = 215
 
 
 class Context:
@@ -138,16 +136,6 @@ def size_count(text):
     return int(math.trunc(float(text))) % 65536
 
 
-def wrap_step(counts):
-    """The step (1 = the first run) whose total exceeds 65535, or None."""
-    total = counts[0]
-    for step, count in enumerate(counts[1:], 1):
-        if total + count > 65535:
-            return step
-        total = (total + count) % 65536
-    return None
-
-
 def run_bimixd_chain(n, files):
     """The outcome of the chain of BimixD runs: ("ok", bytes), ("stop", number,
     step) or ("own stop", step)."""
@@ -187,7 +175,7 @@ def read_or_none(path):
 
 
 def chain_case(seed):
-    n, files, counts = make_chain(seed)
+    n, files, _ = make_chain(seed)
     reference = run_bimixd_chain(n, files)
     names = file_names(len(files))
     inputs = dict(zip(names, files))
@@ -199,9 +187,6 @@ def chain_case(seed):
     if kind == "own stop":
         return label, "own stop", ["BimixD ended the chain with its own stop at step %d: %r" % (reference[1], reference)]
     if kind == "ok":
-        wrapped = wrap_step(counts)
-        if wrapped is not None and outcome.code == WRAP_REFUSAL and "out.txt" not in outcome.files:
-            return label, "215 still to come to BimixD", []
         if outcome.code != 0:
             problems.append("exit %d, BimixD's chain succeeded; stderr %r stdout %r" %
                             (outcome.code, outcome.stderr[:300], outcome.stdout[:200]))
