@@ -246,18 +246,33 @@ def output_refusal_case(_):
     return "refusal with -o leaves the existing output", problems
 
 
-def check_refusal_case(_):
-    """--check finds a correlation outside [-1, 1] and a negative SD."""
+def check_case(_):
+    """--check finds each kind of impossible statistics, and passes a matrix
+    whose two halves differ only within the rounding of their decimals."""
     problems = []
+    z = ["0", "0", "1"]
     for label, text in (("correlation 1.5", sample_text(["1", "2"], ["1", "1"], [["1", "1.5"], ["1.5", "1"]], "9")),
                         ("negative SD", sample_text(["1", "2"], ["-1", "1"], [["1", "0"], ["0", "1"]], "9")),
-                        ("diagonal 0.5", sample_text(["1", "2"], ["1", "1"], [["0.5", "0"], ["0", "1"]], "9"))):
-        outcome = run_in_folder(start(["--check", "a.txt", "b.txt"]), {"a.txt": GOOD2, "b.txt": text})
+                        ("diagonal 0.5", sample_text(["1", "2"], ["1", "1"], [["0.5", "0"], ["0", "1"]], "9")),
+                        ("asymmetric 0.5 / 0.3", sample_text(["1", "2"], ["1", "1"], [["1", "0.5"], ["0.3", "1"]], "9")),
+                        ("not positive semidefinite",
+                         sample_text(["1", "2", "3"], ["1", "1", "1"],
+                                     [["1", "0.9", "0.9"], ["0.9", "1", "-0.9"], ["0.9", "-0.9", "1"]], "9")),
+                        ("size 1 with a nonzero SD",
+                         sample_text(["1", "2"], ["0", "1"], [["1", "0"], ["0", "1"]], "1"))):
+        n = "3" if "semidefinite" in label else "2"
+        outcome = run_in_folder(start(["--check", "-n", n, "b.txt"] + (["a.txt"] if n == "2" else [])),
+                                {"a.txt": GOOD2, "b.txt": text})
         if outcome.code != 1:
             problems.append("%s: exit %d, expected 1" % (label, outcome.code))
         if b"b.txt" not in outcome.stderr:
             problems.append("%s: the report names no file: %r" % (label, outcome.stderr[:200]))
-    return "--check on impossible statistics", problems
+    within = sample_text(["1", "2"], ["1", "0"], [["1", "0.5"], ["0.5000000001", "1"]], "5")
+    inputs = {"a.txt": GOOD2, "b.txt": within}
+    outcome = run_in_folder(start(["--check", "a.txt", "b.txt"]), inputs)
+    kind, expected, total = expect_model([GOOD2, within], None, 10)
+    problems += ["within rounding: " + p for p in judge_success(outcome, expected, total, inputs)]
+    return "--check", problems
 
 
 # Pools at the edges of what is read, each compared with the model's bytes.
@@ -391,7 +406,7 @@ def main():
     Context.runner = runner_words(options.runner)
 
     full = max(24, options.cases // 80)
-    jobs = [(known_case, 0), (output_refusal_case, 0), (check_refusal_case, 0)]
+    jobs = [(known_case, 0), (output_refusal_case, 0), (check_case, 0)]
     jobs += [(model_case, s) for s in range(200)]
     jobs += [(refusal_case, i) for i in range(len(REFUSALS))]
     jobs += [(edge_case, i) for i in range(len(EDGE_POOLS))]
