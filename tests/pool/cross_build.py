@@ -65,7 +65,7 @@ def pool_case(seed):
     kind, expected, _ = test_exact.expect_model(pool.files, pool.n if pool.give_n else None, pool.decimals)
     results = [(b[0], outcome_of(b, args, files)) for b in BUILDS]
     problems = []
-    if kind == "ok" and results[0][1] != (0, expected):
+    if kind == "ok" and results[0][1] != (0, expected):  # (beyond 2^63 - 1 a size may be refused)
         problems.append("%s differs from the exact model: exit %d" % (results[0][0], results[0][1][0]))
     for label, result in results[1:]:
         if result != results[0][1]:

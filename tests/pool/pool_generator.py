@@ -45,6 +45,8 @@ def number_text(rng, mantissa, power, plain=False):
             body = whole + "." + padded[-places:]
         if rng.random() < 0.05 and len(body) < 40:
             body = "000" + body
+        elif rng.random() < 0.01:
+            body = body.rjust(64 - len(sign), "0") if "." in body else body  # exactly 64 bytes
         return sign + body
     # an exponent: the point after some digit, the rest in the exponent
     point = rng.randint(0, len(digits))
@@ -112,7 +114,7 @@ def psd_correlations(rng, n):
 def layout(rng, lines, trailing_ok):
     """The texts of each line (lists of str) as file bytes."""
     lines = [line for line in lines if line]  # n = 0: an empty line would end the data
-    style = rng.randrange(8)
+    style = rng.randrange(9)
     if style <= 2:  # as the programs write it
         text = "".join("".join(" " + v.rjust(13) for v in line) + "\r\n" for line in lines)
     elif style == 3:  # lone CR
@@ -124,8 +126,11 @@ def layout(rng, lines, trailing_ok):
                        for line in lines)
     elif style == 6:  # one element a line
         text = "".join(v + "\r\n" for line in lines for v in line)
-    else:  # the size without a line end, one empty line first
+    elif style == 7:  # the size without a line end, one empty line first
         text = "\r\n" + "\r\n".join(" ".join(line) for line in lines)
+    else:  # control bytes as separators; lines ending in a blank, empty lines after them
+        text = "".join("\x01".join(line) + rng.choice([" \r\r", "\t\r\n\r\n", " \r", "\x1f\n"])
+                       for line in lines)
     if rng.random() < 0.1:
         text += "\x1a" + "anything after the end of the data 1,5"
     elif trailing_ok and rng.random() < 0.1:
@@ -143,12 +148,13 @@ class Pool:
         self.decimals = decimals
         self.give_n = give_n
         self.check_clean = check_clean  # statistics that --check accepts
+        self.variables = n  # the n given with -n (another n reads the elements otherwise)
 
     def args(self, names):
         """The options (all but the decimals) and the names."""
         args = []
         if self.give_n:
-            args += ["-n", str(self.n)] if self.seed % 2 else ["--variables=%d" % self.n]
+            args += ["-n", str(self.variables)] if self.seed % 2 else ["--variables=%d" % self.variables]
         return args + names
 
 

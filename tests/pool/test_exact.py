@@ -46,7 +46,7 @@ def start(args):
 
 
 def expect_model(files, n, decimals):
-    """("ok", bytes, total size) or ("input", None, None)."""
+    """("ok", bytes, total size), ("ok or refusal", ...) or ("input", None, None)."""
     try:
         if n is None:
             inferred = exact_model.infer_variables(files[0])
@@ -55,7 +55,10 @@ def expect_model(files, n, decimals):
             n = inferred
         samples = [exact_model.read_sample(data, n) for data in files]
         pooled = exact_model.pool(samples)
-        return "ok", exact_model.totals_bytes(pooled, decimals), pooled.size
+        # Sizes must be read up to 2^63 - 1 at least; beyond that a refusal
+        # is as good as the totals.
+        kind = "ok" if all(s.size < 2 ** 63 for s in samples) else "ok or refusal"
+        return kind, exact_model.totals_bytes(pooled, decimals), pooled.size
     except exact_model.PoolError as e:
         return e.kind, None, None
 
@@ -119,10 +122,12 @@ def run_pool(pool, order=None, stdin_at=None, output=False, decimals=None, check
         output_name = "totals.txt"
         options += ["-o", output_name] if pool.seed % 2 else ["--output=" + output_name]
     ordered = [pool.files[f] for f in order]
-    kind, expected, total = model or expect_model(ordered, pool.n if pool.give_n else None, decimals)
+    kind, expected, total = model or expect_model(ordered, pool.variables if pool.give_n else None, decimals)
     outcome = run_in_folder(start(options + ["--"] + args if pool.seed % 11 == 0 else options + args),
                             inputs, stdin=pool.files[stdin_at] if stdin_at is not None else None)
-    if kind == "ok":
+    if kind == "ok or refusal" and outcome.code == 1:
+        return judge_refusal(outcome, 1, inputs)
+    if kind != "input":
         return judge_success(outcome, expected, total, inputs, output_name)
     return judge_refusal(outcome, 1, inputs)
 
@@ -133,7 +138,9 @@ def random_case(seed, full_size):
     problems = []
     stdin_at = rng.randrange(len(pool.files)) if rng.random() < 0.1 else None
     output = rng.random() < 0.15
-    model = expect_model(pool.files, pool.n if pool.give_n else None, pool.decimals)
+    if pool.give_n and pool.n and not pool.check_clean and rng.random() < 0.03:  # a file for a larger n: elements in order
+        pool.variables = rng.randrange(pool.n)
+    model = expect_model(pool.files, pool.variables if pool.give_n else None, pool.decimals)
     problems += run_pool(pool, stdin_at=stdin_at, output=output, model=model)
     if len(pool.files) >= 2 and (seed % 8 == 0 or full_size):
         order = list(range(len(pool.files)))
@@ -246,6 +253,31 @@ def output_refusal_case(_):
     return "refusal with -o leaves the existing output", problems
 
 
+def output_case(_):
+    """-o: onto one of the inputs, "-" and the empty name for standard output,
+    a missing folder (refused, nothing left); -h and --version."""
+    problems = []
+    f1 = GOOD2
+    f2 = sample_text(["4", "1E$1"], ["2", "3"], [["1", "-0.5"], ["-0.5", "1"]], "7")
+    expected = exact_model.expected_output([f1, f2])
+    outcome = run_in_folder(start(["-o", "a.txt", "a.txt", "b.txt"]), {"a.txt": f1, "b.txt": f2})
+    if outcome.code != 0 or outcome.files != {"a.txt": expected, "b.txt": f2}:
+        problems.append("-o onto the first input: %r, files %s" % (outcome, sorted(outcome.files)))
+    for name in ("-", ""):
+        outcome = run_in_folder(start(["-o", name, "a.txt", "b.txt"]), {"a.txt": f1, "b.txt": f2})
+        if outcome.code != 0 or outcome.stdout != expected or set(outcome.files) != {"a.txt", "b.txt"}:
+            problems.append("-o %r: %r" % (name, outcome))
+    outcome = run_in_folder(start(["-o", "missing/out.txt", "a.txt", "b.txt"]), {"a.txt": f1, "b.txt": f2})
+    if outcome.code != 1 or outcome.stdout or set(outcome.files) != {"a.txt", "b.txt"} or \
+            b"missing/out.txt" not in outcome.stderr:
+        problems.append("-o into a missing folder: %r" % outcome)
+    for option in ("-h", "--help", "--version"):
+        outcome = run_in_folder(start([option]), {})
+        if outcome.code != 0 or not outcome.stdout or outcome.stderr:
+            problems.append("%s: %r" % (option, outcome))
+    return "output and information options", problems
+
+
 def check_case(_):
     """--check finds each kind of impossible statistics, and passes a matrix
     whose two halves differ only within the rounding of their decimals."""
@@ -305,7 +337,7 @@ def edge_case(index):
     decimals = int(options[options.index("-d") + 1]) if "-d" in options else 10
     kind, expected, total = expect_model(files, n, decimals)
     outcome = run_in_folder(start(options + names), inputs)
-    if kind == "ok":
+    if kind != "input":
         return "edge: " + label, judge_success(outcome, expected, total, inputs)
     return "edge: " + label, judge_refusal(outcome, 1, inputs)
 
@@ -406,7 +438,7 @@ def main():
     Context.runner = runner_words(options.runner)
 
     full = max(24, options.cases // 80)
-    jobs = [(known_case, 0), (output_refusal_case, 0), (check_case, 0)]
+    jobs = [(known_case, 0), (output_refusal_case, 0), (check_case, 0), (output_case, 0)]
     jobs += [(model_case, s) for s in range(200)]
     jobs += [(refusal_case, i) for i in range(len(REFUSALS))]
     jobs += [(edge_case, i) for i in range(len(EDGE_POOLS))]
