@@ -5,9 +5,10 @@ pools three ways (bimix-pool, a chain of BimixD runs, numpy).
     python3 bench/pool_samples.py FOLDER [K] [N]        (default 100 files, n = 50)
 
 The files are f001.txt ... in the layout the programs write (ten decimals),
-with values BimixD accepts: means of every size up to 10^6, standard
-deviations that keep every variable spread, a symmetric correlation matrix,
-and sizes of 20 to 600, so that the total stays within BimixD's 16-bit count.
+with the values of the made-up inputs of BimixD's own benchmark
+(bench/sample_files.cpp): means in [-1000, 1000], standard deviations in
+[0.5, 100], a symmetric correlation matrix within [-0.95, 0.95], and sizes of
+20 to 600, so that the total stays within BimixD's 16-bit count.
 """
 
 import os
@@ -20,14 +21,13 @@ def main():
     k = int(sys.argv[2]) if len(sys.argv) > 2 else 100
     n = int(sys.argv[3]) if len(sys.argv) > 3 else 50
     rng = random.Random(50)
-    centres = [rng.uniform(-1, 1) * 10 ** rng.uniform(0, 6) for _ in range(n)]
     for f in range(k):
-        means = [c + abs(c) * 0.01 * rng.gauss(0, 1) for c in centres]
-        sds = [abs(c) * 0.1 * rng.uniform(0.5, 1.5) + 0.01 for c in centres]
+        means = [rng.uniform(-1000, 1000) for _ in range(n)]
+        sds = [rng.uniform(0.5, 100) for _ in range(n)]
         r = [[1.0] * n for _ in range(n)]
         for i in range(n):
             for j in range(i + 1, n):
-                r[i][j] = r[j][i] = rng.uniform(-0.3, 0.3)
+                r[i][j] = r[j][i] = rng.uniform(-0.95, 0.95)
         lines = [means, sds] + r
         text = "".join("".join(" %13.10f" % v for v in line) + "\r\n" for line in lines)
         text += " %d\r\n" % rng.randint(20, 600)
