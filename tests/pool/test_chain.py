@@ -5,8 +5,9 @@
                                      [--chains N] [--seed S] [--runner CMD]
                                      [--jobs J]
 
-Each chain of k = 2..8 files of n = 0..6 variables is run twice in fresh
-folders, with no controlling terminal and standard input from /dev/null:
+Each chain of k = 2..8 files of n = 0..6 variables (now and then up to 50) is
+run twice in fresh folders, with no controlling terminal and standard input
+from /dev/null:
   - as BimixD runs: "BimixD n f1 f2 t.txt", then "BimixD n t.txt fj t.txt y"
     for j = 3..k, stopping at the first step that ends with a run-time stop;
   - as one "bimix-pool --chain -n n -o out.txt f1 ... fk".
@@ -78,7 +79,7 @@ def chain_sizes(rng, k):
 def make_chain(seed):
     rng = random.Random(seed)
     k = rng.randint(2, 8)
-    n = rng.choice([0, 1, 1, 2, 2, 3, 3, 4, 5, 6])
+    n = rng.choice([0, 1, 1, 2, 2, 3, 3, 4, 5, 6]) if rng.random() < 0.97 else rng.randint(7, 50)
     if n == 0:
         k = 2  # a total file of n = 0 is not an input (its first two lines are empty)
     fault = rng.random()
