@@ -253,6 +253,29 @@ def output_refusal_case(_):
     return "refusal with -o leaves the existing output", problems
 
 
+# A fault in a file is reported with the element's index and meaning, its
+# byte offset and the text read: (label, file, the texts the message holds).
+FAULT_REPORTS = [
+    ("a bad correlation", sample_text(["1", "2"], ["1", "1"], [["1", "--1"], ["0", "1"]], "2"),
+     [b"'s002.txt'", b"element 6 of 9", b"correlation line 1, position 2", b"15", b"--1"]),
+    ("a bad standard deviation", sample_text(["1", "2"], ["1", "1E"], [["1", "0"], ["0", "1"]], "2"),
+     [b"'s002.txt'", b"element 4 of 9", b"standard deviation 2", b"1E"]),
+    ("a file short of its size", sample_text(["1", "2"], ["1", "1"], [["1", "0"], ["0", "1"]], "")[:-3],
+     [b"'s002.txt'", b"element 9 of 9", b"sample size"]),
+    ("a fraction as size", sample_text(["1", "2"], ["1", "1"], [["1", "0"], ["0", "1"]], "2.5"),
+     [b"'s002.txt'", b"element 9 of 9", b"2.5"]),
+]
+
+
+def fault_report_case(index):
+    label, text, pieces = FAULT_REPORTS[index]
+    inputs = {"s001.txt": GOOD2, "s002.txt": text}
+    outcome = run_in_folder(start(["-n", "2", "s001.txt", "s002.txt"]), inputs)
+    problems = judge_refusal(outcome, 1, inputs)
+    problems += ["the message lacks %r: %r" % (p, outcome.stderr) for p in pieces if p not in outcome.stderr]
+    return "report of " + label, problems
+
+
 def output_case(_):
     """-o: onto one of the inputs, "-" and the empty name for standard output,
     a missing folder (refused, nothing left); -h and --version."""
@@ -442,6 +465,7 @@ def main():
     jobs += [(model_case, s) for s in range(200)]
     jobs += [(refusal_case, i) for i in range(len(REFUSALS))]
     jobs += [(edge_case, i) for i in range(len(EDGE_POOLS))]
+    jobs += [(fault_report_case, i) for i in range(len(FAULT_REPORTS))]
     base = options.seed * 1000003
     jobs += [(random_case_full, base + 500000 + s) for s in range(full)]
     jobs += [(random_case_small, base + s) for s in range(options.cases - full)]
