@@ -3,10 +3,11 @@
 Each pool is drawn from its own seed, so a failing case is one number.  Most
 pools are small (k up to 20, n up to 8), some are at full size (k up to 200,
 n up to 50).  Means lie between 0 and 10^12 in magnitude with standard
-deviations down to 10^-6 of them; now and then a variable lives near 10^36
+deviations down to 10^-6 of them (now and then a negative one), written with
+6 to 45 significant digits; now and then a variable lives near 10^36
 (both sides of the switch to the scientific form, and values that round up
-across it).  Correlations lie in [-1, 1] (no symmetry), or form a valid
-positive semidefinite matrix.  Sizes go from 1 to 10^9.  Every number is
+across it).  Correlations lie in [-1, 1] (no symmetry; a few beyond), or form
+a valid positive semidefinite matrix.  Sizes go from 1 to 10^9.  Every number is
 written in one of the forms of the number syntax (exponents in decimal and as
 "$" hexadecimal, leading and trailing points, signs, leading zeros), and the
 files use CR LF, lone CR or LF line ends, the written layout or a ragged one.
@@ -194,7 +195,7 @@ def make_pool(seed, full_size=False):
     sizes = [random_size(rng, big_sizes) for _ in range(k)]
     if sum(sizes) == 1:
         sizes[0] = 2
-    significant = rng.choice([None, None, 17, 12, 6])
+    significant = rng.choice([None, None, 17, 12, 6, 30, 45])  # 30, 45: beyond any fixed width
     give_n = full_size or rng.random() < 0.8
     files = []
     shared_r = psd_correlations(rng, n) if psd else None
@@ -206,7 +207,8 @@ def make_pool(seed, full_size=False):
                 sds.append(float_text(rng, 10.0 ** rng.uniform(-3, 3)))
                 continue
             means.append(float_text(rng, centre + spread * rng.gauss(0, 1), significant))
-            sds.append(float_text(rng, spread * rng.uniform(0.5, 1.5), significant).lstrip("+"))
+            sd = spread * rng.uniform(0.5, 1.5) * (-1 if not psd and rng.random() < 0.02 else 1)  # now and then < 0
+            sds.append(float_text(rng, sd, significant).lstrip("+"))
         lines = [means, sds]
         r = shared_r if psd else None
         for j in range(n):
@@ -219,9 +221,10 @@ def make_pool(seed, full_size=False):
                     line.append(number_text(rng, *digits_of(r[i][j], 10), plain=True)
                                 if r[i][j] != 0 else "0")
                 else:
-                    line.append(number_text(rng, rng.randint(-10 ** 10, 10 ** 10), -10)
-                                if rng.random() < 0.8 else
-                                number_text(rng, rng.randint(-999, 999), -3))
+                    kind = rng.random()
+                    line.append(number_text(rng, rng.randint(-10 ** 10, 10 ** 10), -10) if kind < 0.8 else
+                                number_text(rng, rng.randint(-999, 999), -3) if kind < 0.98 else
+                                number_text(rng, rng.randint(-5 * 10 ** 6, 5 * 10 ** 6), -6))  # beyond 1
             lines.append(line)
         size = sizes[f]
         lines.append([size_text(rng, size)])
