@@ -207,9 +207,6 @@ def pool(samples):
             scale = max(scale, -v[1])
     unit = 10 ** scale
 
-    def scaled(v):
-        return v[0] * 10 ** (v[1] + scale)
-
     sizes = [s.size for s in samples]
     powers = {}
 

@@ -95,15 +95,14 @@ def make_chain(seed):
     huge = rng.randrange(n) if n and 0.08 <= fault < 0.12 else None  # beyond the six-byte real
     sizes = chain_sizes(rng, k)
     bad_file = rng.randrange(k)
+    flat_mean = rng.choice(["0", "2.5", "-7", "1E$3"])
     files = []
     for f in range(k):
         means, sds = [], []
         for i, (centre, spread) in enumerate(centres):
             if i == flat:
-                means.append(rng.choice(["0", "2.5", "-7", "1E$3"]) if f == 0 else means_of_flat[i])
+                means.append(flat_mean)
                 sds.append(rng.choice(["0", "0.0000000000", "0."]))
-                if f == 0:
-                    means_of_flat = {i: means[-1]}
                 continue
             if i == huge:
                 means.append(rng.choice(["1.7E38", "-1.7e38", "1.7014118346e38"]) if f % 2 == 0 else

@@ -305,7 +305,6 @@ def check_case(_):
     """--check finds each kind of impossible statistics, and passes a matrix
     whose two halves differ only within the rounding of their decimals."""
     problems = []
-    z = ["0", "0", "1"]
     for label, text in (("correlation 1.5", sample_text(["1", "2"], ["1", "1"], [["1", "1.5"], ["1.5", "1"]], "9")),
                         ("negative SD", sample_text(["1", "2"], ["-1", "1"], [["1", "0"], ["0", "1"]], "9")),
                         ("diagonal 0.5", sample_text(["1", "2"], ["1", "1"], [["0.5", "0"], ["0", "1"]], "9")),
