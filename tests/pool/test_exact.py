@@ -398,6 +398,37 @@ TEXTS = [
 ]
 
 
+def decimal_texts():
+    """The model's texts of random square roots against the decimal module at
+    200 digits (no ties arise there): the fixed form below 10^36, the
+    scientific one above."""
+    import decimal
+    context = decimal.Context(prec=200)
+    rng = random.Random(36)
+    problems = []
+    for _ in range(2000):
+        a = rng.randrange(1, 10 ** rng.randint(1, 90))
+        b = rng.randrange(1, 10 ** rng.randint(1, 40))
+        decimals = rng.randint(1, 26)
+        x = context.sqrt(context.divide(decimal.Decimal(a), decimal.Decimal(b)))
+        if x < 10 ** 36:
+            text = format(x.quantize(decimal.Decimal(1).scaleb(-decimals), rounding=decimal.ROUND_HALF_EVEN,
+                                     context=context), "f")
+        else:
+            digits = x.normalize(context).as_tuple()
+            e = len(digits.digits) + digits.exponent - 1
+            m = (x.scaleb(17 - e, context)).quantize(decimal.Decimal(1), rounding=decimal.ROUND_HALF_EVEN,
+                                                     context=context)
+            if m == 10 ** 18:
+                m, e = m / 10, e + 1
+            d = str(int(m))
+            text = " " + d[0] + "." + d[1:] + "E+%04d" % e
+        got = exact_model.value_text((1, a, b), decimals)
+        if got != text:
+            problems.append("sqrt(%d / %d) at %d decimals: %r, decimal module %r" % (a, b, decimals, got, text))
+    return problems[:5]
+
+
 def model_case(seed):
     """The model's integer route against the co-moments computed straight from
     the rule in Fractions, and its texts against a table."""
@@ -407,6 +438,8 @@ def model_case(seed):
         got = exact_model.value_text(value, decimals)
         if got != text:
             problems.append("text of %r at %d decimals: %r, expected %r" % (value, decimals, got, text))
+    if seed == 0:
+        problems += decimal_texts()
     pool = pool_generator.make_pool(seed)
     try:
         samples = [exact_model.read_sample(f, pool.n) for f in pool.files] if pool.give_n else None
