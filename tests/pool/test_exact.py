@@ -132,6 +132,17 @@ def run_pool(pool, order=None, stdin_at=None, output=False, decimals=None, check
     return judge_refusal(outcome, 1, inputs)
 
 
+def round_trip(totals, n, decimals):
+    """The written totals are an input again (n >= 1: the totals of n = 0 begin
+    with two empty lines, which end the data)."""
+    kind, expected, total = expect_model([totals], None, decimals)
+    inputs = {"t.txt": totals}
+    outcome = run_in_folder(start(["-d", str(decimals), "t.txt"]), inputs)
+    if kind == "input":  # a standard deviation written as 0 leaves no spread
+        return judge_refusal(outcome, 1, inputs)
+    return judge_success(outcome, expected, total, inputs)
+
+
 def random_case(seed, full_size):
     pool = pool_generator.make_pool(seed, full_size)
     rng = random.Random(seed * 7919 + 1)
@@ -148,6 +159,8 @@ def random_case(seed, full_size):
         # the bytes of the first order: n given, the model's totals are the same
         problems += ["shuffled %s: %s" % (order[:12], p) for p in
                      run_pool(pool, order=order, model=model if pool.give_n else None)]
+    if model[0] == "ok" and pool.n >= 1 and seed % 10 == 0:
+        problems += ["written totals read again: " + p for p in round_trip(model[1], pool.n, pool.decimals)]
     if pool.check_clean and seed % 3 == 0:
         problems += ["--check: " + p for p in run_pool(pool, check=True)]
     return "pool seed %d (k %d, n %d%s)" % (seed, len(pool.files), pool.n, ", full size" if full_size else ""), problems
