@@ -359,6 +359,10 @@ EDGE_POOLS = [
     ("n = 0", [b" 1\r\n", b" 2\r\n"], []),
     ("n = 0 given", [b" 1\r\n", b"\r\n 2"], ["-n", "0"]),
     ("n = 0, two empty lines first: refused", [b"\r\n\r\n 1\r\n", b" 2\r\n"], ["-n", "0"]),
+    ("a total of 65535: no warning", [sample_text(["1", "2"], ["1", "1"], [["1", "0"], ["0", "1"]], "65534"),
+                                      sample_text(["3", "2"], ["1", "1"], [["1", "0"], ["0", "1"]], "1")], []),
+    ("a total of 65536: the warning", [sample_text(["1", "2"], ["1", "1"], [["1", "0"], ["0", "1"]], "65535"),
+                                       sample_text(["3", "2"], ["1", "1"], [["1", "0"], ["0", "1"]], "1")], []),
     ("a diagonal that is not 1 is not used", [sample_text(["1", "2"], ["1", "1"], [["7", "0.5"], ["0.5", "-3"]], "4"),
                                               GOOD2], []),
 ]
