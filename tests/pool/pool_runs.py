@@ -21,7 +21,12 @@ class Outcome:
 
 
 def runner_words(text):
-    return shlex.split(text) if text else []
+    """The words of a runner command; a first word that names a file here
+    (build-windows/wine-run) is made absolute, as the runs happen elsewhere."""
+    words = shlex.split(text) if text else []
+    if words and os.sep in words[0] and os.path.exists(words[0]):
+        words[0] = os.path.abspath(words[0])
+    return words
 
 
 def run_in_folder(command, files, stdin=None, timeout=120, folder=None):
