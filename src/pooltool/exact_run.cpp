@@ -41,12 +41,9 @@ bool SampleSize(const char* name, int n, const ExactNumber& number, const InputF
     Say(what + " is not a whole number of at least 1");
     return false;
   }
-  if (number.Exponent >= MaxSizeDigits) {
-    Say(what + " is too large (sizes below 10^" + std::to_string(MaxSizeDigits) + ")");
-    return false;
-  }
-  size = MagnitudeDigits(number) * PowerOfTen(number.Exponent);
-  if (size >= PowerOfTen(MaxSizeDigits)) {
+  // (An exponent of 19 or more is too large whatever the digits.)
+  if (number.Exponent < MaxSizeDigits) size = MagnitudeDigits(number) * PowerOfTen(number.Exponent);
+  if (number.Exponent >= MaxSizeDigits || size >= PowerOfTen(MaxSizeDigits)) {
     Say(what + " is too large (sizes below 10^" + std::to_string(MaxSizeDigits) + ")");
     return false;
   }
