@@ -112,8 +112,13 @@ int RunExactPool(const PoolOptions& options) {
     }
     if (inferring && !VariablesFromCount(name, elements.size(), MaxPoolVariables, n)) return ExitInputOrOutput;
     if (f == 0) {
-      StartExactPool(pool, n);
-      if (onFastPath) StartFastPool(fast, n);
+      // The general sums are made from the fixed-width ones when the fast
+      // path ends (FastPoolToExact).
+      if (onFastPath) {
+        StartFastPool(fast, n);
+      } else {
+        StartExactPool(pool, n);
+      }
     }
     BigInteger size;
     if (!SampleSize(name, n, elements[size_t(ElementCount(n) - 1)], fault, size)) return ExitInputOrOutput;
