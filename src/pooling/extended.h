@@ -22,7 +22,8 @@
 //   ExtendedFromDouble(d)         exact widening of an IEEE double
 //   TruncToUint64(a)              truncation of a value in [0, 2^64)
 //   TruncToInt32(a)               truncation with every fault masked: out of
-//                                 range or NaN gives 0x80000000; no flag left
+//                                 range or NaN gives 0x80000000; raises no
+//                                 flag and keeps those raised before it
 //   BitsOf(a), ExtendedFromBits   the value's bits (see ExtendedBits)
 //   StoredExtended                a step's result held in memory (below)
 //   PinExtended(a)                a barrier for the compiler (below)

@@ -6,9 +6,15 @@
 // m * 2^(E - 16383 - 63).  Denormal: E = 0, bit 63 clear, m != 0, taken with
 // exponent 1.  Zero: E = 0, m = 0.  Infinity: E = 7FFF, m = 8000000000000000.
 // NaN: E = 7FFF, bit 63 set, other bits not all clear; quiet when bit 62 is
-// set.  The encodings the unit refuses (an exponent with the integer bit
-// clear) are invalid operands, as there; a pseudo-denormal (E = 0 with bit 63
-// set) is taken as a denormal, as there.
+// set.  The other encodings, which no operation produces, are taken as the
+// unit takes them (measured against it, tests/pooling/extended_differential):
+//   - an exponent of 1 to 7FFF with the integer bit clear (an unnormal, an
+//     unnormal zero, a pseudo-infinity, a pseudo-NaN) is refused: the
+//     operation is invalid and gives the default NaN, even beside a NaN
+//     operand; a compare with one is unordered and invalid;
+//   - a pseudo-denormal (E = 0 with bit 63 set) is the normal number of
+//     exponent 1 with that significand (it comes out in that form, and
+//     compares equal to it), and raises denormal as a denormal does.
 //
 // What the unit does, and this code with it:
 //   - every result is rounded once, to 64 bits, to nearest with ties to even;
@@ -63,6 +69,15 @@ inline bool IsZero(ExtendedBits a) { return ExponentOf(a) == 0 && a.Significand 
 inline bool IsUnsupported(ExtendedBits a) { return ExponentOf(a) != 0 && !(a.Significand & IntegerBit); }
 // Neither a NaN, nor an infinity, nor unsupported: a number.
 inline bool IsSpecial(ExtendedBits a) { return ExponentOf(a) == MaxExponent || IsUnsupported(a); }
+
+// A pseudo-denormal (exponent 0 with the integer bit set) is the normal
+// number of exponent 1 with the same significand; as an operand it raises
+// denormal all the same.
+inline bool IsPseudoDenormal(ExtendedBits a) { return ExponentOf(a) == 0 && (a.Significand & IntegerBit); }
+inline ExtendedBits Canonical(ExtendedBits a) {
+  if (IsPseudoDenormal(a)) a.SignExponent |= 1;
+  return a;
+}
 
 inline uint8_t DenormalFlag(ExtendedBits a) { return IsDenormal(a) ? FloatDenormal : 0; }
 inline uint8_t DenormalFlag(ExtendedBits a, ExtendedBits b) { return DenormalFlag(a) | DenormalFlag(b); }
@@ -263,8 +278,8 @@ inline uint64_t Divide128(uint64_t high, uint64_t low, uint64_t divisor, uint64_
 
 [[gnu::noinline]] Result AddSigned(ExtendedBits a, ExtendedBits b, bool bNegative) {
   if (IsSpecial(a) || IsSpecial(b)) {
-    if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b);
     if (IsUnsupported(a) || IsUnsupported(b)) return Invalid();
+    if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b);
     const bool aInfinite = IsInfinity(a), bInfinite = IsInfinity(b);
     if (aInfinite && bInfinite) {
       if (SignOf(a) != bNegative) return Invalid();
@@ -277,10 +292,10 @@ inline uint64_t Divide128(uint64_t high, uint64_t low, uint64_t divisor, uint64_
     // -0 + -0 is -0; any other sum of zeros +0.
     return Result{Zero(SignOf(a) && bNegative), 0};
   }
-  if (IsZero(b)) return Result{a, DenormalFlag(a)};
+  if (IsZero(b)) return Result{Canonical(a), DenormalFlag(a)};
   if (IsZero(a)) {
-    ExtendedBits r = b;
-    r.SignExponent = uint16_t((b.SignExponent & 0x7FFF) | SignBits(bNegative));
+    ExtendedBits r = Canonical(b);
+    r.SignExponent = uint16_t((r.SignExponent & 0x7FFF) | SignBits(bNegative));
     return Result{r, DenormalFlag(b)};
   }
   return AddNumbers(a, b, bNegative, DenormalFlag(a, b));
@@ -298,7 +313,7 @@ Result Subtract(ExtendedBits a, ExtendedBits b) {
   if (BothNormal(a, b)) [[likely]]
     return AddNumbers(a, b, !SignOf(b), 0);
   // The NaN of a - b is b's own, sign and all: negate only numbers.
-  if (IsNaN(b)) return PropagateNaN(a, b);
+  if (IsNaN(b) && !IsUnsupported(a)) return PropagateNaN(a, b);
   return AddSigned(a, b, !SignOf(b));
 }
 
@@ -307,8 +322,8 @@ namespace {
 [[gnu::noinline]] Result MultiplyAny(ExtendedBits a, ExtendedBits b) {
   const bool negative = SignOf(a) != SignOf(b);
   if (IsSpecial(a) || IsSpecial(b)) {
-    if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b);
     if (IsUnsupported(a) || IsUnsupported(b)) return Invalid();
+    if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b);
     if (IsZero(a) || IsZero(b)) return Invalid();  // infinity times zero
     return Result{Infinity(negative), DenormalFlag(a, b)};
   }
@@ -375,8 +390,8 @@ namespace {
 [[gnu::noinline]] Result DivideAny(ExtendedBits a, ExtendedBits b) {
   const bool negative = SignOf(a) != SignOf(b);
   if (IsSpecial(a) || IsSpecial(b)) {
-    if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b);
     if (IsUnsupported(a) || IsUnsupported(b)) return Invalid();
+    if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b);
     if (IsInfinity(a)) {
       if (IsInfinity(b)) return Invalid();
       return Result{Infinity(negative), DenormalFlag(b)};
@@ -528,12 +543,14 @@ Result RoundToInteger(ExtendedBits a) {
 }
 
 Comparison Compare(ExtendedBits a, ExtendedBits b, bool ordered) {
+  if (IsUnsupported(a) || IsUnsupported(b)) return Comparison{Order::Unordered, FloatInvalid};
   if (IsNaN(a) || IsNaN(b)) {
     const bool invalid = ordered || IsSignalling(a) || IsSignalling(b);
     return Comparison{Order::Unordered, uint8_t(invalid ? FloatInvalid : 0)};
   }
-  if (IsUnsupported(a) || IsUnsupported(b)) return Comparison{Order::Unordered, FloatInvalid};
   const uint8_t denormal = DenormalFlag(a, b);
+  a = Canonical(a);
+  b = Canonical(b);
   if (IsZero(a) && IsZero(b)) return Comparison{Order::Equal, 0};
   const bool aNegative = SignOf(a), bNegative = SignOf(b);
   if (aNegative != bNegative) {

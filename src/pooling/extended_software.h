@@ -2,7 +2,9 @@
 // integer arithmetic, doing bit for bit what the x87 unit does under the
 // run's control word (64-bit precision, rounding to nearest with ties to
 // even): the same results for every operand, denormals, infinities and NaNs
-// included, and the same six sticky flags.  Included through
+// included, and every other 80-bit encoding too (pseudo-denormals,
+// unnormals, pseudo-infinities and pseudo-NaNs, which no operation
+// produces), and the same six sticky flags.  Included through
 // pooling/extended.h only.
 //
 // Every operation raises its flags into the model of the unit's status word;
@@ -176,7 +178,8 @@ constexpr Extended ExtendedFromUint64(uint64_t value) {
 }
 inline Extended ExtendedFromDouble(double value) { return Extended::OfBits(soft_extended::FromDouble(value)); }
 inline uint64_t TruncToUint64(Extended value) { return soft_extended::TruncToUint64(value.Image()); }
-// Masked, and its flags cleared again, as the unit's conversion does it.
+// Masked, with no flag raised and the flags raised before kept, as the
+// program's conversion on the unit does it.
 inline int32_t TruncToInt32(Extended value) { return soft_extended::TruncToInt32(value.Image()).Value; }
 
 constexpr ExtendedBits BitsOf(Extended value) { return value.Image(); }

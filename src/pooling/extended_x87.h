@@ -74,24 +74,30 @@ inline uint64_t TruncToUint64(Extended value) { return static_cast<uint64_t>(val
 
 inline int32_t TruncToInt32(Extended value) {
   // One block, so that the compiler cannot place anything between the change
-  // of the control word and the conversion.  0x1F3F: all faults masked, 64-bit
-  // precision, rounding toward zero.  The flags that a masked conversion may
-  // raise are cleared before the saved word comes back, or an unmasked flag
-  // would fault at the next operation.  Both memory outputs are written
-  // before the input word is read (the saved word) or before the block ends,
-  // so they are early-clobbered: neither may share a place with an input.
-  uint16_t saved;
+  // of the control word and the conversion.  A fault still pending from
+  // before stops the run at the fwait.  The unit's environment (control word
+  // and status word with its sticky flags) is saved, 0x1F3F loaded (all
+  // faults masked, 64-bit precision, rounding toward zero), and the value
+  // converted without popping it; reloading the environment then brings back
+  // the control word in force and exactly the flags raised before, dropping
+  // what the conversion raised (an unmasked flag left set would fault at the
+  // next operation).  The stack is as it was saved, so the tags reloaded
+  // with it are right.  The memory outputs are written before the block
+  // reads them or ends, so they are early-clobbered: neither may share a
+  // place with an input.
+  struct {
+    uint32_t Words[7];  // the 28 bytes of fnstenv
+  } environment;
   const uint16_t truncating = 0x1F3F;
   int32_t integer;
   asm volatile(
-      "fnstcw %[saved]\n\t"
+      "fwait\n\t"
+      "fnstenv %[environment]\n\t"
       "fldcw %[truncating]\n\t"
-      "fistpl %[integer]\n\t"
-      "fnclex\n\t"
-      "fldcw %[saved]"
-      : [saved] "=&m"(saved), [integer] "=&m"(integer)
-      : [truncating] "m"(truncating), "t"(value.Native())
-      : "st");
+      "fistl %[integer]\n\t"
+      "fldenv %[environment]"
+      : [environment] "=&m"(environment), [integer] "=&m"(integer)
+      : [truncating] "m"(truncating), "t"(value.Native()));
   return integer;
 }
 

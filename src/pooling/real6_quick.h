@@ -56,16 +56,21 @@ inline bool NarrowToReal6Quick(Extended value, Real6& out) {
   return true;
 }
 
-// ExtendedToReal6 for a value known to lie below 2^127 in magnitude, without
-// a branch on the value: nothing waits for its bits but the store.
+// ExtendedToReal6 for a value that it stores without a stop (a number of
+// magnitude below 2^127 - 2^86, which the rounding keeps under 2^127),
+// without a branch on the value: nothing waits for its bits but the store.
+// Whether the value lies below the range is decided by its own exponent,
+// before the rounding's carry: a value under 2^-128 that would round up to
+// it is zero, as in the plain routine.
 inline void NarrowSmallToReal6Quick(Extended value, Real6& out) {
   const ExtendedBits bits = BitsOf(value);
   const uint64_t significand = bits.Significand;
   const uint16_t signExponent = bits.SignExponent;
   uint64_t kept = (significand >> 24) + ((significand >> 23) & 1);
-  const int64_t e = int64_t(signExponent & 0x7FFF) - 16254 + int64_t(kept >> 40);
+  const int64_t unrounded = int64_t(signExponent & 0x7FFF) - 16254;
+  const int64_t e = unrounded + int64_t(kept >> 40);
   const uint64_t image = (uint64_t(e) | ((kept & ((uint64_t(1) << 39) - 1)) << 8) |
                           (uint64_t(signExponent >> 15) << 47)) &
-                         (e > 0 ? ~uint64_t(0) : 0);
+                         (unrounded > 0 ? ~uint64_t(0) : 0);
   memcpy(out.Bytes.data(), &image, 6);
 }

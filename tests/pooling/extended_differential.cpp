@@ -7,9 +7,12 @@
 //
 // N random pairs per operation (default 100000), from seed S; the first M
 // mismatches of each operation are shown in hex.  Exits 0 when nothing
-// differs.  Operands are canonical, as every value of the program is (from a
-// six-byte real, a count or an operation): normals, denormals, zeros,
-// infinities and NaNs, never the encodings the unit refuses.
+// differs.  Most operands are canonical, as every value of the program is
+// (from a six-byte real, a count or an operation): normals, denormals, zeros,
+// infinities and NaNs.  The encodings that no operation produces
+// (pseudo-denormals, unnormals, pseudo-infinities, pseudo-NaNs) come in a
+// table of their own, paired with every boundary operand and each other,
+// and in random pairs, in either place.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -213,6 +216,43 @@ std::vector<ExtendedBits> BoundaryOperands() {
   return operands;
 }
 
+// The encodings that no operation of the unit produces, each with both signs:
+// pseudo-denormals (exponent 0 with the integer bit set), unnormals (an
+// exponent of 1 to 7FFE without it, unnormal zeros among them),
+// pseudo-infinities and pseudo-NaNs (exponent 7FFF without it).
+std::vector<ExtendedBits> NonCanonicalOperands() {
+  const ExtendedBits positive[] = {
+      Bits(0x0000, Top),                      // pseudo-denormals: 2^-16382 ...
+      Bits(0x0000, Top | 1),
+      Bits(0x0000, 0xC000000000000000),
+      Bits(0x0000, ~uint64_t(0)),             // ... up to the largest
+      Bits(0x0001, 0),                        // unnormal zeros
+      Bits(0x3FFF, 0),
+      Bits(0x7FFE, 0),
+      Bits(0x0001, 1),                        // unnormals
+      Bits(0x0001, Top - 1),
+      Bits(0x0002, Top >> 1),                 // of the value 2^-16382
+      Bits(0x3FFF, Top >> 1),                 // of the value 1/2
+      Bits(0x4000, Top >> 1),                 // of the value 1
+      Bits(0x4000, 0x6000000000000000),       // of the value 3/2
+      Bits(0x3FFF, 1),
+      Bits(0x403E, 1),                        // of the value 1
+      Bits(0x7FFE, Top - 1),
+      Bits(0x7FFF, 0),                        // pseudo-infinity
+      Bits(0x7FFF, 1),                        // pseudo-NaNs
+      Bits(0x7FFF, 0x4000000000000000),
+      Bits(0x7FFF, 0x4000000000000001),
+      Bits(0x7FFF, Top - 1),
+      Bits(0x7FFF, 0x2000000000000000),
+  };
+  std::vector<ExtendedBits> operands;
+  for (ExtendedBits value : positive) {
+    operands.push_back(value);
+    operands.push_back(Bits(uint16_t(value.SignExponent | 0x8000), value.Significand));
+  }
+  return operands;
+}
+
 uint16_t WithSign(Random& random, int exponent) { return uint16_t((random.Next() & 0x8000) | exponent); }
 
 // A canonical operand from one of several kinds.
@@ -249,6 +289,42 @@ ExtendedBits RandomOperand(Random& random, const std::vector<ExtendedBits>& boun
     default:
       return boundaries[size_t(random.Below(int(boundaries.size())))];
   }
+}
+
+// A non-canonical operand of any kind, with a random significand.
+ExtendedBits RandomNonCanonical(Random& random) {
+  const uint64_t bits = random.Next();
+  const uint64_t withoutTop = (bits & (Top - 1)) >> random.Below(64);
+  switch (random.Below(5)) {
+    case 0:
+    case 1:  // a pseudo-denormal
+      return Bits(WithSign(random, 0), bits | Top);
+    case 2:  // an unnormal anywhere, its zeros included
+      return Bits(WithSign(random, 1 + random.Below(0x7FFE)), withoutTop);
+    case 3:  // an unnormal near 1
+      return Bits(WithSign(random, 0x3FFF - 70 + random.Below(140)), withoutTop);
+    default:  // a pseudo-NaN or a pseudo-infinity
+      return Bits(WithSign(random, 0x7FFF), withoutTop);
+  }
+}
+
+// The other operand of a non-canonical one: for a pseudo-denormal often a
+// number that equals it or lies next to it (a normal of exponent 1, a
+// denormal, another pseudo-denormal), so that sums cancel and compares tie.
+ExtendedBits PartnerOfNonCanonical(Random& random, ExtendedBits a, const std::vector<ExtendedBits>& boundaries) {
+  if ((a.SignExponent & 0x7FFF) == 0 && random.Below(2)) {
+    ExtendedBits b = a;
+    b.Significand ^= random.Next() & ((uint64_t(1) << random.Below(64)) - 1);
+    switch (random.Below(3)) {
+      case 0: b.SignExponent |= 1; break;               // the normal of that value or near it
+      case 1: b.Significand &= Top - 1; break;          // a denormal
+      default: break;                                   // a pseudo-denormal
+    }
+    if (b.Significand == 0) b.Significand = 1;
+    if (random.Below(2)) b.SignExponent ^= 0x8000;
+    return b;
+  }
+  return random.Below(3) == 0 ? RandomNonCanonical(random) : RandomOperand(random, boundaries);
 }
 
 // The second operand: often tied to the first, so that sums cancel,
@@ -427,6 +503,27 @@ int main(int argc, char** argv) {
     CheckTruncation(trunc, a);
   }
 
+  // Every pair with a non-canonical operand, against the boundary operands
+  // and against each other.
+  const std::vector<ExtendedBits> odd = NonCanonicalOperands();
+  std::vector<ExtendedBits> all = boundaries;
+  all.insert(all.end(), odd.begin(), odd.end());
+  for (ExtendedBits a : odd) {
+    for (ExtendedBits b : all) {
+      for (const BinaryCase& c : binaries) {
+        CheckBinary(*c.Counts, c.Op, a, b);
+        CheckBinary(*c.Counts, c.Op, b, a);
+      }
+      CheckCompare(less, true, a, b);
+      CheckCompare(less, true, b, a);
+      CheckCompare(equal, false, a, b);
+      CheckCompare(equal, false, b, a);
+    }
+    CheckUnary(root, Unary::SquareRoot, a);
+    CheckUnary(round, Unary::RoundToInteger, a);
+    CheckTruncation(trunc, a);
+  }
+
   // Random pairs.
   Random random{seed};
   for (uint64_t i = 0; i < pairs; ++i) {
@@ -456,6 +553,26 @@ int main(int argc, char** argv) {
     a = RandomOperand(random, boundaries);
     if (random.Below(2)) a.SignExponent = uint16_t((a.SignExponent & 0x8000) | (0x3FFF - 2 + random.Below(66)));
     if ((a.SignExponent & 0x7FFF) != 0) a.Significand |= Top;
+    CheckUnary(round, Unary::RoundToInteger, a);
+    CheckTruncation(trunc, a);
+  }
+
+  // Random pairs with a non-canonical operand, in either place.
+  for (uint64_t i = 0; i < pairs / 4; ++i) {
+    for (const BinaryCase& c : binaries) {
+      const ExtendedBits a = RandomNonCanonical(random);
+      const ExtendedBits b = PartnerOfNonCanonical(random, a, boundaries);
+      CheckBinary(*c.Counts, c.Op, a, b);
+      CheckBinary(*c.Counts, c.Op, b, a);
+    }
+    ExtendedBits a = RandomNonCanonical(random);
+    ExtendedBits b = PartnerOfNonCanonical(random, a, boundaries);
+    CheckCompare(less, true, a, b);
+    CheckCompare(less, true, b, a);
+    CheckCompare(equal, false, a, b);
+    CheckCompare(equal, false, b, a);
+    a = RandomNonCanonical(random);
+    CheckUnary(root, Unary::SquareRoot, a);
     CheckUnary(round, Unary::RoundToInteger, a);
     CheckTruncation(trunc, a);
   }

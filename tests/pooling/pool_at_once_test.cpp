@@ -139,9 +139,10 @@ TEST_F(PoolAtOnceTest, QuickConversionsGiveTheBitsOfTheRuleOverEveryExponent) {
     }
   }
   // Narrowing: extended values around and inside the Real6 range, with
-  // random significands and the ties of the rounding.
+  // random significands and the ties of the rounding; now and then an
+  // exponent from anywhere below the range (denormals included).
   for (int round = 0; round < 1000000; ++round) {
-    const uint16_t exponent = uint16_t(16254 - 3 + random() % 262);
+    const uint16_t exponent = uint16_t(round % 16 == 2 ? random() % 16254 : 16254 - 3 + random() % 262);
     uint64_t significand = random() | (uint64_t(1) << 63);
     if (round % 4 == 0) significand = (significand & ~((uint64_t(1) << 24) - 1)) | (uint64_t(1) << 23);
     if (round % 8 == 1) significand |= (uint64_t(1) << 63) - 1;
@@ -153,9 +154,20 @@ TEST_F(PoolAtOnceTest, QuickConversionsGiveTheBitsOfTheRuleOverEveryExponent) {
     const int e = int(exponent) - 16254 + (((significand >> 24) + ((significand >> 23) & 1)) >> 40 ? 1 : 0);
     ASSERT_EQ(inRange, e < 256) << BitsText(value);
     if (inRange) {
-      ASSERT_EQ(HexOf(quick), HexOf(ExtendedToReal6(value))) << BitsText(value);
+      const std::string plain = HexOf(ExtendedToReal6(value));
+      ASSERT_EQ(HexOf(quick), plain) << BitsText(value);
+      Real6 small{};
+      NarrowSmallToReal6Quick(value, small);
+      ASSERT_EQ(HexOf(small), plain) << BitsText(value);
     }
   }
+  // Just below 2^-128: the rounding would carry it up to the smallest value,
+  // but it lies below the range, and that decides.
+  Real6 small{};
+  NarrowSmallToReal6Quick(ExtendedOf(0x3F7E, ~uint64_t(0)), small);
+  EXPECT_EQ(HexOf(small), "000000000000");
+  NarrowSmallToReal6Quick(ExtendedOf(0xBF7E, ~uint64_t(0)), small);
+  EXPECT_EQ(HexOf(small), "000000000000");
   Real6 out{};
   EXPECT_FALSE(NarrowToReal6Quick(Infinity(), out));
   EXPECT_FALSE(NarrowToReal6Quick(QuietNaN(), out));

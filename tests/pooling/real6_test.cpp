@@ -94,4 +94,30 @@ TEST(Real6Test, TruncationLeavesTheRunsEnvironmentAsItWas) {
   CheckFloatFaults();
 }
 
+TEST(Real6Test, TruncationKeepsTheFlagsRaisedBeforeItAndAddsNone) {
+  InitFloatEnvironment();
+  // A whole count, a fraction (inexact), beyond 32 bits and a NaN (invalid):
+  // whatever the conversion itself raises, the section's flags stay those
+  // of the division before it.
+  const Extended sizes[] = {25, X(25.9), X(1e20), QuietNaN()};
+  for (Extended size : sizes) {
+    for (const bool divideFirst : {true, false}) {
+      MaskedFloatSection section = EnterMaskedFloat();
+      if (divideFirst) {
+        StoredExtended one = Extended(1), zero = Extended(0);
+        Extended quotient = one / zero;
+        PinExtended(quotient);
+      }
+      const uint16_t count = TruncToCount(size);
+      const uint8_t flags = MaskedFloatFlags();
+      EXPECT_EQ(CurrentControlWord(), MaskedControlWord) << BitsText(size);
+      LeaveMaskedFloat(section);
+      EXPECT_EQ(count, size == 25 || size == X(25.9) ? 25 : 0) << BitsText(size);
+      EXPECT_EQ(int(flags), divideFirst ? FloatZeroDivide : 0) << BitsText(size);
+    }
+  }
+  EXPECT_EQ(CurrentControlWord(), RunControlWord);
+  CheckFloatFaults();
+}
+
 }  // namespace

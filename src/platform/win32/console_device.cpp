@@ -185,11 +185,19 @@ int ReadConsoleKeyEvent(Key& key) {
     if (BreakRaised()) return FileInterrupted;
     HANDLE waits[2] = {In, BreakWakeEvent()};
     DWORD woke = WaitForMultipleObjects(waits[1] != nullptr ? 2 : 1, waits, FALSE, INFINITE);
-    if (woke == WAIT_FAILED) return ReportNumber(GetLastError());
+    if (woke == WAIT_FAILED) {
+      DWORD error = GetLastError();
+      return BreakRaised() ? FileInterrupted : ReportNumber(error);
+    }
     if (BreakRaised()) return FileInterrupted;
     INPUT_RECORD record;
     DWORD n = 0;
-    if (!ReadConsoleInputW(In, &record, 1, &n)) return ReportNumber(GetLastError());
+    if (!ReadConsoleInputW(In, &record, 1, &n)) {
+      // The control handler raises the flag before it cancels the read, so
+      // a read that failed under a break was cut short by it.
+      DWORD error = GetLastError();
+      return BreakRaised() ? FileInterrupted : ReportNumber(error);
+    }
     if (n == 0 || record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
     if (!KeyOfEvent(record.Event.KeyEvent, key)) continue;
     WORD count = record.Event.KeyEvent.wRepeatCount;
