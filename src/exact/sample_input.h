@@ -73,6 +73,7 @@ struct ElementWatcher {
 // Reads the next `count` elements into elements[0..count); without a count
 // (count < 0), every element up to the end of the data (at most `limit`;
 // more gives false with the fault's Kind None and Element limit + 1).  False
-// with the fault on the first element that fails.
+// with the fault on the first element that fails; on success the fault's
+// Token holds the token of the last element read.
 bool ReadElements(SampleInput& input, int64_t count, int64_t limit, std::vector<ExactNumber>& elements,
                   InputFault& fault, const ElementWatcher* watcher = nullptr);
