@@ -10,8 +10,8 @@
 # builds it and checks it, lintian included.
 #
 # The runtime dependencies are those that dpkg-shlibdeps finds for the libraries
-# the built programs really load: BimixD carries its C++ run-time, so it needs
-# only the C library; bimix carries FLTK (linked from its static archive) and
+# the built programs really load: BimixD uses no C++ run-time code, so it
+# needs only the C library; bimix carries FLTK (linked from its static archive) and
 # needs the X and font libraries that FLTK draws with.  They are worked out
 # when cpack runs, by the small script that this file generates as
 # <build>/bimix-package-depends.cmake; it needs dpkg-shlibdeps (Debian package
@@ -45,6 +45,9 @@ add_custom_command(
 add_custom_target(bimix_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/doc/changelog.gz)
 install(FILES ${PROJECT_BINARY_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# lintian's overrides, each with its reason (debian/lintian-overrides).
+install(FILES ${PROJECT_SOURCE_DIR}/debian/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME bimix)
 
 # --- the package
 set(CPACK_GENERATOR DEB)

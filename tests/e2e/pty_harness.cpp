@@ -231,15 +231,24 @@ bool MountSmallFileSystem(const std::string& path, long bytes, std::string& fail
   return error == 0;
 }
 
-// Gives the run folder and everything in it to the ordinary user.
-void GiveToNobody(const std::string& runDir) {
-  lchown(runDir.c_str(), NobodyId, NobodyId);
+// Gives the run folder and everything in it to the ordinary user; false, with
+// the reason in failure, where that fails.
+bool GiveToNobody(const std::string& runDir, std::string& failure) {
+  auto give = [&](const std::string& path) {
+    if (lchown(path.c_str(), NobodyId, NobodyId) == 0) return true;
+    failure = "cannot give " + path + " to the ordinary user: " + strerror(errno);
+    return false;
+  };
+  if (!give(runDir)) return false;
   std::error_code error;
   for (auto it = fs::recursive_directory_iterator(runDir, error); it != fs::recursive_directory_iterator();
        it.increment(error)) {
-    if (error) break;
-    lchown(it->path().c_str(), NobodyId, NobodyId);
+    if (error || !give(it->path().string())) {
+      if (error) failure = "cannot list " + runDir + ": " + error.message();
+      return false;
+    }
   }
+  return true;
 }
 
 // Opens every folder for its owner, so that the whole root can be removed
@@ -862,7 +871,10 @@ RunResult RunBimixD(const RunPlan& plan) {
   LayFiles(runDir, plan.Files);
   if (plan.HasStdin) WriteWholeFile(stdinPath, plan.Stdin);
   if (plan.Unprivileged && RunsAsRoot()) {
-    GiveToNobody(runDir);
+    if (!GiveToNobody(runDir, result.Failure)) {
+      fs::remove_all(root);
+      return result;
+    }
     chmod(root.c_str(), 0711);
   }
 

@@ -64,7 +64,7 @@ check_files() {
   local expected=(bin/BimixD bin/bimix-pool)
   if [ "$has_window" = 1 ]; then expected+=(bin/bimix); fi
   for page in "${pages[@]}"; do expected+=("share/man/man1/$page.gz"); done
-  expected+=(share/doc/bimix/copyright share/doc/bimix/changelog.gz)
+  expected+=(share/doc/bimix/copyright share/doc/bimix/changelog.gz share/lintian/overrides/bimix)
   local want got
   want=$(printf '%s\n' "${expected[@]}" | sort)
   got=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort)
