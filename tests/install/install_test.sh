@@ -17,7 +17,7 @@
 #             installed header and `pkg-config --cflags --libs bimix` pools the
 #             examples both ways and writes the bytes of the installed BimixD
 #             and bimix-pool; a CMake project finds the library with
-#             find_package(bimix)
+#             find_package(bimix); the installed Python module does the same
 # HAS_WINDOW is 1 when the windowed program bimix is part of the build.
 #
 # The program runs in a new session (setsid), so it has no controlling
@@ -186,6 +186,13 @@ library_files=(include/bimix.h "$libdir/libbimix.so" "$libdir/libbimix.so.1" "$l
   "$libdir/libbimix.a" "$libdir/pkgconfig/bimix.pc" "$libdir/cmake/bimix/bimixConfig.cmake"
   "$libdir/cmake/bimix/bimixConfigVersion.cmake" "$libdir/cmake/bimix/bimixTargets.cmake"
   $(cd "$prefix" && ls "$libdir"/cmake/bimix/bimixTargets-*.cmake))
+# The Python module, where the build has it.
+pythondir=lib/python3/dist-packages
+module=$(cd "$build/python/bimix" 2>/dev/null && ls _bimix*.so 2>/dev/null || true)
+if [ -n "$module" ]; then
+  library_files+=("$pythondir/bimix/__init__.py" "$pythondir/bimix/__init__.pyi" "$pythondir/bimix/py.typed"
+    "$pythondir/bimix/$module")
+fi
 
 check_library() {
   local source=$data/../library_check.c
@@ -208,6 +215,22 @@ check_library() {
     cmp -s "$work/run/bimixd.txt" "$work/run/pair.txt" || fail "pool_pair of $2 $3: not BimixD's bytes"
     cmp -s "$work/run/pooled.txt" "$work/run/lib-pooled.txt" || fail "exact pool of $2 $3: not bimix-pool's bytes"
   done
+  # The installed Python module pools as the programs do.
+  if [ -n "$module" ]; then
+    fresh_run_folder
+    run 2 first.txt second.txt bimixd.txt
+    (cd "$work/run" && PYTHONPATH=$prefix/$pythondir /usr/bin/python3 -c '
+import bimix, sys
+a, b = bimix.read("first.txt"), bimix.read("second.txt")
+assert bimix.__file__.startswith(sys.argv[1]), bimix.__file__
+bimix.write("module.txt", bimix.pool_pair(a, b))
+open("module-pooled.txt", "wb").write(bimix.pool(["first.txt", "second.txt"]).text)
+' "$prefix") || fail "the installed Python module failed"
+    "$prefix/bin/bimix-pool" -o "$work/run/pooled.txt" "$work/run/first.txt" "$work/run/second.txt"
+    cmp -s "$work/run/bimixd.txt" "$work/run/module.txt" || fail "the installed module's pool_pair: not BimixD's bytes"
+    cmp -s "$work/run/pooled.txt" "$work/run/module-pooled.txt" || fail "the installed module's pool: not bimix-pool's bytes"
+  fi
+
   # The library the program loaded is the prefix's.
   LD_LIBRARY_PATH=$prefix/$libdir ldd "$work/library_check" | grep -qF "$prefix/$libdir/libbimix.so.1" ||
     fail "library_check does not load the prefix's libbimix.so.1"
