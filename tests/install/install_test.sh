@@ -185,14 +185,21 @@ libdir=${libdir:-lib}
 library_files=(include/bimix.h "$libdir/libbimix.so" "$libdir/libbimix.so.1" "$libdir/libbimix.so.$version"
   "$libdir/libbimix.a" "$libdir/pkgconfig/bimix.pc" "$libdir/cmake/bimix/bimixConfig.cmake"
   "$libdir/cmake/bimix/bimixConfigVersion.cmake" "$libdir/cmake/bimix/bimixTargets.cmake"
-  $(cd "$prefix" && ls "$libdir"/cmake/bimix/bimixTargets-*.cmake))
+  $(cd "$prefix" && ls "$libdir"/cmake/bimix/bimixTargets-*.cmake)
+  share/lintian/overrides/libbimix1)
+# Each Debian package's copyright file and changelog.
+doc_packages=(libbimix1 libbimix-dev)
 # The Python module, where the build has it.
 pythondir=lib/python3/dist-packages
 module=$(cd "$build/python/bimix" 2>/dev/null && ls _bimix*.so 2>/dev/null || true)
 if [ -n "$module" ]; then
   library_files+=("$pythondir/bimix/__init__.py" "$pythondir/bimix/__init__.pyi" "$pythondir/bimix/py.typed"
     "$pythondir/bimix/$module")
+  doc_packages+=(python3-bimix)
 fi
+for package in "${doc_packages[@]}"; do
+  library_files+=("share/doc/$package/copyright" "share/doc/$package/changelog.gz")
+done
 
 check_library() {
   local source=$data/../library_check.c
