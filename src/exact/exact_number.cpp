@@ -87,3 +87,29 @@ BigInteger MagnitudeDigits(const ExactNumber& number) {
   if (number.Small) return BigInteger(number.SmallDigits < 0 ? -number.SmallDigits : number.SmallDigits);
   return number.Digits;
 }
+
+void ExactNumberOfCommonForm(const CommonForm& form, ExactNumber& number) {
+  number.Places = int(form.AfterPoint);
+  uint64_t digits = form.Integer;
+  int exponent = -int(form.AfterPoint);
+  if (digits == 0) {
+    number.Negative = false;
+    number.Small = true;
+    number.SmallDigits = 0;
+    number.Exponent = 0;
+    return;
+  }
+  while (digits % 10 == 0) {
+    digits /= 10;
+    ++exponent;
+  }
+  number.Negative = form.Negative;
+  number.Exponent = exponent;
+  number.Small = digits < ChunkLimit;  // at most 18 digits
+  if (number.Small) {
+    number.SmallDigits = form.Negative ? -int64_t(digits) : int64_t(digits);
+  } else {
+    number.SmallDigits = 0;
+    number.Digits = digits;
+  }
+}

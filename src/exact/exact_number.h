@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "exact/big_integer.h"
+#include "statsfile/number_scan.h"
 #include "statsfile/number_syntax.h"
 
 // +-D x 10^Exponent, D the digits without trailing zeros; zero is D 0,
@@ -23,6 +24,11 @@ struct ExactNumber {
 };
 
 void ExactNumberOf(const NumberParts& parts, ExactNumber& number);
+
+// The same number from a token of the common form (statsfile/number_scan.h):
+// the reader's quick scan of a plain decimal, which gives the same number as
+// ExactNumberOf gives the token's pieces.
+void ExactNumberOfCommonForm(const CommonForm& form, ExactNumber& number);
 
 // +-D and D as big integers; whether the number is zero.
 BigInteger SignedDigits(const ExactNumber& number);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/break_event.h"
+#include "runtime/fast_paths.h"
 #include "statsfile/element_scan.h"
 
 int OpenSampleInput(SampleInput& input, const char* name) {
@@ -11,6 +12,7 @@ int OpenSampleInput(SampleInput& input, const char* name) {
   input.MemoryLength = 0;
   input.Position = 0;
   input.Length = 0;
+  input.Block[0] = 0;
   input.BlockStart = 0;
   input.Ended = false;
   input.Failure = 0;
@@ -63,6 +65,7 @@ int RefillSampleInput(SampleInput& input) {
     input.BlockStart += input.Length;
     input.Position = 0;
     input.Length = got;
+    input.Block[got] = 0;
     // A break given while the blocks come ends the reading too: a file that
     // never ends (/dev/zero, an endless pipe) can so always be left.
     if (BreakRaised()) {
@@ -77,6 +80,38 @@ int RefillSampleInput(SampleInput& input) {
 }
 
 namespace {
+
+using element_bytes::CR;
+using element_bytes::EndOfData;
+using element_bytes::LF;
+
+// The element check and the separators before the next element, all within
+// the data in the block, as ElementFollows and SkipSeparators would take
+// them: the place where its token begins, or null when any of it needs a
+// refill or the end of the data (then nothing is consumed).
+const uint8_t* ElementInBlock(const SampleInput& input) {
+  const uint8_t* at = input.Block + input.Position;
+  const uint8_t* const end = input.Block + input.Length;  // *end == 0
+  if (*at == CR) {
+    ++at;
+    if (*at == LF) ++at;
+  }
+  if (at >= end || *at == CR || *at == EndOfData) return nullptr;
+  while (*at <= 32) {
+    if (at == end || *at == EndOfData) return nullptr;
+    ++at;
+  }
+  return at;
+}
+
+// The length of the token that begins at `token` in the block, as TakeToken
+// would take it; 0 when it may go on in the next block.
+size_t TokenInBlock(const SampleInput& input, const uint8_t* token) {
+  const uint8_t* const end = input.Block + input.Length;
+  const uint8_t* at = token;
+  while (*at > 32 && size_t(at - token) < MaxTokenLength) ++at;
+  return at == end ? 0 : size_t(at - token);
+}
 
 uint64_t OffsetOf(const SampleInput& input) { return input.BlockStart + input.Position; }
 
@@ -98,6 +133,43 @@ bool ReadElements(SampleInput& input, int64_t count, int64_t limit, std::vector<
   if (!toTheEnd && elements.size() < size_t(count)) elements.resize(size_t(count));
   for (int64_t k = 0; toTheEnd || k < count; ++k) {
     const uint64_t element = uint64_t(k) + 1;
+    const uint8_t* const inBlock = toTheEnd && k >= limit ? nullptr : ElementInBlock(input);
+    size_t length = 0;
+    if (inBlock != nullptr && FastPathsBuilt && watcher == nullptr) {
+      // A plain decimal, scanned where it lies as the reader's quick scan
+      // takes it (the ending byte in the block too); a watcher is shown the
+      // pieces of every token, which only the scans below make.
+      CommonForm form;
+      length = ScanCommonForm(inBlock, input.Block + input.Length, form);
+      if (length != 0) {
+        if (toTheEnd || k + 1 == count) {
+          memcpy(fault.Token, inBlock, length);
+          fault.TokenLength = length;
+        }
+        input.Position = size_t(inBlock + length - input.Block);
+        if (toTheEnd && elements.size() <= size_t(k)) elements.resize(size_t(k) + 1);
+        ExactNumberOfCommonForm(form, elements[size_t(k)]);
+        continue;
+      }
+    }
+    if (inBlock != nullptr && (length = TokenInBlock(input, inBlock)) != 0) {
+      // Any other token that lies whole in the block, scanned there; its
+      // bytes are kept when a report may show them (a fault, the last
+      // element).
+      const uint64_t offset = input.BlockStart + size_t(inBlock - input.Block);
+      input.Position = size_t(inBlock + length - input.Block);
+      NumberParts parts;
+      const bool valid = ScanNumberToken(inBlock, length, &parts) && NumberFitsExtended(parts);
+      if (!valid || toTheEnd || k + 1 == count) {
+        memcpy(fault.Token, inBlock, length);
+        fault.TokenLength = length;
+      }
+      if (!valid) return Fail(input, InputFaultKind::Malformed, element, offset, fault);
+      if (toTheEnd && elements.size() <= size_t(k)) elements.resize(size_t(k) + 1);
+      ExactNumberOf(parts, elements[size_t(k)]);
+      if (watcher != nullptr) watcher->Scanned(watcher->Context, element, parts);
+      continue;
+    }
     if (!ElementFollows(input) || !SkipSeparators(input)) {
       if (toTheEnd && input.Failure == 0) {
         elements.resize(size_t(k));

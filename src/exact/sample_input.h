@@ -25,7 +25,10 @@ struct SampleInput {
   uint64_t BlockStart;  // the offset of Block[0] in the file
   size_t Position;
   size_t Length;
-  uint8_t Block[SampleBlockSize];
+  // Block[Length] is 0 after every fill, so that a scan of the data in the
+  // block stops at its end without counting; room past a block, so that
+  // eight bytes may be loaded at once from any place up to that 0.
+  uint8_t Block[SampleBlockSize + 8];
 };
 
 // Opens name (the empty name: standard input); gives the outcome of the

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "pooling/pool.h"
 #include "pooltool/element_names.h"
+#include "pooltool/input_faults.h"
 #include "pooltool/pool_output.h"
 #include "pooltool/report.h"
 #include "runtime/standard_write.h"
@@ -102,36 +103,14 @@ void OpenTotal(TextInput& input) {
 bool InferChainVariables(const char* name, int& n) {
   std::vector<ExactNumber> elements;
   InputFault fault;
-  int outcome = OpenSampleInput(CountingInput, name);
-  if (outcome != 0) {
-    if (outcome == FileInterrupted) Halt(ExitBreak);
-    Say(FileLabel(name) + ": cannot open: " + OutcomeText(outcome));
-    return false;
-  }
+  if (!OpenReported(CountingInput, name)) return false;
   const bool read = ReadElements(CountingInput, -1, ElementCount(ChainVariables), elements, fault);
   CloseSampleInput(CountingInput);
   if (!read) {
-    if (fault.Kind == InputFaultKind::ReadFailed) {
-      Say(FileLabel(name) + ": cannot read: " + OutcomeText(fault.SystemError));
-    } else if (fault.Kind == InputFaultKind::Malformed) {
-      Say(FileLabel(name) + ": " + ElementName(-1, fault.Element) + ", at byte " + std::to_string(fault.Offset) +
-          ": not a number");
-    } else {
-      Say(FileLabel(name) + ": more elements than " + std::to_string(ChainVariables) +
-          " variables have: give the number of variables with -n");
-    }
+    ReportInputFault(name, -1, ChainVariables, fault);
     return false;
   }
-  for (int v = 0; v <= ChainVariables; ++v) {
-    if (size_t(v + 1) * size_t(v + 1) == elements.size()) {
-      n = v;
-      return true;
-    }
-  }
-  Say(FileLabel(name) + ": its " + std::to_string(elements.size()) +
-      " elements are not (n + 1)^2 for a number of variables n up to " + std::to_string(ChainVariables) +
-      ": give it with -n");
-  return false;
+  return VariablesFromCount(name, elements.size(), ChainVariables, n);
 }
 
 std::string Quoted(const char* name) { return name[0] == '\0' ? std::string("\"\"") : std::string(name); }

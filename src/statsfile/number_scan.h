@@ -86,12 +86,20 @@ struct ScannedNumber {
   bool Negative;
 };
 
+// The pieces of a token of the common form: its sign, the integer of all its
+// digits (below 10^19) and the count of those after the point.
+struct CommonForm {
+  uint64_t Integer;
+  size_t AfterPoint;
+  bool Negative;
+};
+
 // Scans a token of the common form at bytes, whose data end at `end` with a
 // 0 byte (*end == 0) and seven more bytes that may be loaded; gives the
-// token's length, or 0 (number unset) when the token is not of that form or
-// is not ended before `end`.
-__attribute__((always_inline)) inline size_t ScanCommonNumber(const uint8_t* bytes, const uint8_t* end,
-                                                              ScannedNumber& number) {
+// token's length, or 0 (form unset) when the token is not of that form or is
+// not ended before `end`.
+__attribute__((always_inline)) inline size_t ScanCommonForm(const uint8_t* bytes, const uint8_t* end,
+                                                            CommonForm& form) {
   const uint8_t* at = bytes;
   bool negative = false;
   if (*at == '-' || *at == '+') negative = *at++ == '-';
@@ -107,10 +115,20 @@ __attribute__((always_inline)) inline size_t ScanCommonNumber(const uint8_t* byt
     digits += afterPoint;
   }
   if (at == end || *at > 32 || digits - 1 >= 19) return 0;
-  number.Magnitude = ExtendedFromUint64(integer);
-  if (afterPoint != 0) number.Magnitude = number.Magnitude / ExactPowersOfTen[afterPoint];
-  number.Negative = negative;
+  form = CommonForm{integer, afterPoint, negative};
   return size_t(at - bytes);
+}
+
+// The same scan, with the token's extended value.
+__attribute__((always_inline)) inline size_t ScanCommonNumber(const uint8_t* bytes, const uint8_t* end,
+                                                              ScannedNumber& number) {
+  CommonForm form;
+  const size_t length = ScanCommonForm(bytes, end, form);
+  if (length == 0) return 0;
+  number.Magnitude = ExtendedFromUint64(form.Integer);
+  if (form.AfterPoint != 0) number.Magnitude = number.Magnitude / ExactPowersOfTen[form.AfterPoint];
+  number.Negative = form.Negative;
+  return length;
 }
 
 // Stores a scanned number as ExtendedToReal6 stores its value.  The negation

@@ -1,6 +1,10 @@
 // The exact value of a scanned token: digits without leading or trailing
-// zeros, the exponent, and the machine integer beside the big one.
+// zeros, the exponent, and the machine integer beside the big one; and the
+// same numbers from the quick scan of a plain decimal.
 #include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
 
 #include "exact_support.h"
 
@@ -55,6 +59,42 @@ TEST(ExactNumberTest, KnowsWhereTheExtendedRangeEnds) {
     Extended value;
     EXPECT_EQ(NumberValue(parts, &value), c.Fits) << c.Text;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The quick scan of a plain decimal gives the number that the general scan's
+// pieces give, field for field, on seeded random plain decimals.
+TEST(ExactNumberTest, TheCommonFormGivesTheNumberOfThePieces) {
+  std::mt19937_64 random(36);
+  int taken = 0;
+  for (int trial = 0; trial < 200000; ++trial) {
+    std::string text = random() % 3 == 0 ? "-" : random() % 5 == 0 ? "+" : "";
+    const int integer = int(random() % 12), fraction = int(random() % 12);
+    for (int k = 0; k < integer; ++k) text += char('0' + (random() % 4 == 0 ? 0 : random() % 10));
+    if (random() % 4 != 0) text += '.';
+    for (int k = 0; k < fraction; ++k) text += char('0' + (random() % 4 == 0 ? 0 : random() % 10));
+    // The quick scan reads the token in place: a 0 after it, room to load.
+    std::vector<uint8_t> block(text.begin(), text.end());
+    block.push_back(' ');
+    const size_t end = block.size();
+    block.resize(end + 8, 0);
+    CommonForm form;
+    const size_t length = ScanCommonForm(block.data(), block.data() + end, form);
+    if (length == 0) continue;
+    ASSERT_EQ(length, text.size()) << text;
+    ++taken;
+    ExactNumber quick, general = NumberOf(text);
+    ExactNumberOfCommonForm(form, quick);
+    EXPECT_EQ(quick.Negative, general.Negative) << text;
+    EXPECT_EQ(quick.Small, general.Small) << text;
+    EXPECT_EQ(SignedDigits(quick), SignedDigits(general)) << text;
+    EXPECT_EQ(quick.Exponent, general.Exponent) << text;
+    EXPECT_EQ(quick.Places, general.Places) << text;
+  }
+  EXPECT_GT(taken, 100000);
 }
 
 }  // namespace
