@@ -5,7 +5,10 @@
 // write: "^C" and a line end are shown and the run ends with 255.  A read
 // that the process was stopped in and resumed from shows, after a line end,
 // the line that was on the screen when it began (the prompt, or the
-// overwrite question) and what has been typed since.
+// overwrite question) and what has been typed since; so does a read that
+// had to wait for the foreground after its line was shown.  (A line written
+// from the background waits in the console device for the read that answers
+// it.)
 #include "console/terminal_console.h"
 
 #include <cstring>
@@ -69,6 +72,17 @@ void ShowLineAgain() {
   if (EditingLine) Check(WriteToConsole(Editor.Bytes, Editor.Length));
 }
 
+// Begins a read.  One that waited for the foreground after its line went out
+// shows that line again, as after a stop during the read.
+void BeginRead() {
+  int outcome = BeginConsoleRead();
+  if (outcome == ConsoleResumed) {
+    ShowLineAgain();
+  } else {
+    Check(outcome);
+  }
+}
+
 // Reads one key while the console is in the modes of a read.
 Key ReadOneKey() {
   Key key;
@@ -98,7 +112,7 @@ void Write(const char* text, size_t length) {
 
 size_t ReadLine(char* line) {
   CheckBreak();
-  Check(BeginConsoleRead());
+  BeginRead();
   StartLine(Editor);
   EditingLine = true;
   const LineEcho& echo = HaveConsole ? ConsoleEcho : SilentEcho;
@@ -113,7 +127,7 @@ size_t ReadLine(char* line) {
 
 int ReadKey() {
   CheckBreak();
-  Check(BeginConsoleRead());
+  BeginRead();
   Key key = ReadOneKey();
   EndConsoleRead();
   return KeyCode(key);

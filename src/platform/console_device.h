@@ -22,14 +22,20 @@ constexpr int ConsoleResumed = -2;
 // Opens the console device; false when the process has none.  Called once.
 bool OpenConsoleDevice();
 
-// Writes text, shown at once; each "\n" is shown as a line end.
+// Writes text, shown at once; each "\n" is shown as a line end.  Under POSIX
+// job control, a process in the background of its terminal holds back the
+// open line at the end of the text (a prompt) until its next output, or until
+// its next read has the foreground.
 int WriteToConsole(const char* text, size_t length);
 
 // The modes of a read (keys one by one, no echo, no line editing, no signals
 // from keys) hold only between these two; the modes found when the read
 // began come back at its end and on every way out.  A process in the
 // background of its terminal waits to be brought to the foreground first
-// (it is stopped meanwhile); the outcome is 0 or the number of a failure.
+// (it is stopped meanwhile) and then shows the line held back for the read;
+// the outcome is 0, the number of a failure, or ConsoleResumed when it waited
+// although nothing was held back (its line went out before, and should be
+// shown again).
 int BeginConsoleRead();
 void EndConsoleRead();
 

@@ -260,19 +260,48 @@ void ExpectFinishedAndModesKept(InteractiveShell& shell) {
     GTEST_SKIP() << shell.Failure;                                                  \
   ASSERT_EQ(shell.Failure, "")
 
-TEST(JobControl, ABackgroundRunChangesNothingUntilItIsBroughtToTheForeground) {
+// A run started in the background: what it writes up to its first question
+// goes out at once, the question itself waits.  Its first read would change
+// the modes, so it is stopped (SIGTTOU) before that, with the terminal still
+// the shell's and nothing written on the shell's line.  Brought to the
+// foreground, it shows the question once, on the line after the shell's own,
+// and the run goes on.
+TEST(JobControl, ABackgroundRunAsksOnlyOnceItIsInTheForeground) {
   START_SHELL(shell);
   SaveModes(shell, "before.txt");
-  TypeInShell(shell, std::string(ShellProgramName()) + " 2 a.txt b.txt out.txt &\r");
-  // Its question is shown; its first read would change the modes, so it is
-  // stopped before that.
-  ASSERT_TRUE(ExpectInShell(shell, "(Y/N) ")) << shell.Failure;
-  ASSERT_TRUE(ExpectInShell(shell, "Stopped(SIGTTOU)")) << shell.Failure << shell.Console;
-  EXPECT_FALSE(LooksRaw(ShellTerminalModes(shell))) << shell.Console;
-  TypeInShell(shell, "fg\r");
-  ASSERT_GT(AwaitJobReading(shell), 0) << shell.Failure << shell.Console;
-  TypeInShell(shell, "y");
-  ExpectFinishedAndModesKept(shell);
+  const struct {
+    std::string Args;                  // after the program's name
+    std::string Before;                // shown while in the background ("": nothing)
+    std::string Question;              // the first line that asks
+    std::vector<std::string> Answers;  // typed at each read in turn
+  } cases[] = {
+      {"", "", CountPrompt, {"2\r", "a.txt\r", "b.txt\r", "out.txt\r", "y"}},
+      {" 2", "", FirstPrompt, {"a.txt\r", "b.txt\r", "out.txt\r", "y"}},
+      {" 2 a.txt b.txt out.txt", "\r\noutput-file\r\n", "exists already. Overwrite? (Y/N) ", {"y"}},
+  };
+  for (const auto& c : cases) {
+    const std::string command = std::string(ShellProgramName()) + c.Args;
+    SCOPED_TRACE(command + " &");
+    const size_t from = shell.Cursor;
+    TypeInShell(shell, command + " &\r");
+    if (!c.Before.empty()) {
+      ASSERT_TRUE(ExpectInShell(shell, c.Before)) << shell.Failure << shell.Console;
+    }
+    ASSERT_TRUE(ExpectInShell(shell, "Stopped(SIGTTOU)")) << shell.Failure << shell.Console;
+    EXPECT_EQ(shell.Console.find(c.Question, from), std::string::npos) << shell.Console.substr(from);
+    EXPECT_FALSE(LooksRaw(ShellTerminalModes(shell))) << shell.Console;
+    TypeInShell(shell, "fg\r");
+    // The shell shows the job's command; the question follows on the next line.
+    ASSERT_TRUE(ExpectInShell(shell, "fg\r\n" + command + "\r\n" + c.Question)) << shell.Failure
+                                                                                 << shell.Console.substr(from);
+    for (size_t i = 0; i < c.Answers.size(); ++i) {
+      ASSERT_GT(AwaitJobReading(shell), 0) << shell.Failure << shell.Console.substr(from);
+      TypeInShell(shell, c.Answers[i]);
+    }
+    ExpectFinishedAndModesKept(shell);
+    const std::string run = shell.Console.substr(from);
+    EXPECT_EQ(run.find(c.Question), run.rfind(c.Question)) << "asked twice: " << run;
+  }
 }
 
 // Stopped from outside at each prompt and resumed: in the background the

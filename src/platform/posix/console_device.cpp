@@ -19,6 +19,11 @@
 // resumed in the background, its read is stopped by SIGTTIN until it is
 // brought to the foreground.  SIGTSTP, SIGCONT and the signals that end the
 // process are held while the modes and the flag that records them change.
+// What a background job writes goes out at once up to its last line end; the
+// open line after it (a prompt, the overwrite question) is held back until
+// the next output, or until the next read has the foreground, so that the
+// dialogue never asks on the shell's line and shows its question once it can
+// be answered.
 //
 // Without a terminal, the text goes to standard error as it is and the keys
 // come from standard input.  Either way the bytes go through the key decoder.
@@ -31,6 +36,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include "platform/break_event.h"
 #include "platform/files.h"
@@ -48,6 +54,9 @@ struct termios Raw;
 volatile sig_atomic_t ReadInProgress = 0;  // a read wants raw mode
 volatile sig_atomic_t InRawMode = 0;       // the terminal carries Raw, set by this process
 volatile sig_atomic_t Resumed = 0;
+// The open line held back from a write in the background (see above).
+char Held[512];
+size_t HeldLength = 0;
 
 // Sets the modes.  Only async-signal-safe calls.  With holdTtou, SIGTTOU is
 // held meanwhile, so that putting back what this process changed succeeds
@@ -246,18 +255,9 @@ int ReadInputByte(int waitMs, int& outcome) {
 const ByteSource InputBytes = {ReadInputByte};
 KeyDecoder Decoder;
 
-}  // namespace
-
-bool OpenConsoleDevice() {
-  HaveTerminal = OpenTerminal();
-  InputFd = HaveTerminal ? Fd : STDIN_FILENO;
-  OutputFd = HaveTerminal ? Fd : STDERR_FILENO;
-  StartKeyDecoder(Decoder, &InputBytes);
-  AddSignalCleanup(RestoreConsole);
-  return HaveTerminal;
-}
-
-int WriteToConsole(const char* text, size_t length) {
+// Writes text as it must reach the screen: each "\n" as the line end that the
+// terminal's modes need.
+int WriteShown(const char* text, size_t length) {
   if (!NeedsCarriageReturn()) return WriteAll(text, length);
   char chunk[512];
   size_t used = 0;
@@ -272,8 +272,45 @@ int WriteToConsole(const char* text, size_t length) {
   return WriteAll(chunk, used);
 }
 
+// Writes the held open line, if there is one.
+int ReleaseHeld() {
+  const size_t length = HeldLength;
+  HeldLength = 0;
+  return length > 0 ? WriteShown(Held, length) : 0;
+}
+
+}  // namespace
+
+bool OpenConsoleDevice() {
+  HaveTerminal = OpenTerminal();
+  InputFd = HaveTerminal ? Fd : STDIN_FILENO;
+  OutputFd = HaveTerminal ? Fd : STDERR_FILENO;
+  StartKeyDecoder(Decoder, &InputBytes);
+  AddSignalCleanup(RestoreConsole);
+  return HaveTerminal;
+}
+
+int WriteToConsole(const char* text, size_t length) {
+  size_t open = 0;  // the bytes after the last line end
+  while (open < length && text[length - 1 - open] != '\n') ++open;
+  const bool lineGoesOn = open == length;  // the text continues the held line
+  const size_t held = (lineGoesOn ? HeldLength : 0) + open;
+  if (HaveTerminal && open > 0 && held <= sizeof Held && !InForeground()) {
+    if (!lineGoesOn) {
+      if (int outcome = ReleaseHeld()) return outcome;
+      if (int outcome = WriteShown(text, length - open)) return outcome;
+    }
+    memcpy(Held + HeldLength, text + length - open, open);
+    HeldLength += open;
+    return 0;
+  }
+  if (int outcome = ReleaseHeld()) return outcome;
+  return WriteShown(text, length);
+}
+
 int BeginConsoleRead() {
   if (!HaveTerminal) return 0;
+  const bool fromBackground = !InForeground();
   if (int outcome = AwaitForeground()) return outcome;
   sigset_t previous;
   HoldEndingSignals(previous);
@@ -288,7 +325,11 @@ int BeginConsoleRead() {
   InRawMode = 1;
   Resumed = 0;
   ReleaseEndingSignals(previous);
-  return 0;
+  // In the foreground now: the line that the read answers is shown, the one
+  // held back or, when it went out before the process was sent to the
+  // background, again by the caller.
+  if (HeldLength > 0) return ReleaseHeld();
+  return fromBackground ? ConsoleResumed : 0;
 }
 
 void EndConsoleRead() {
