@@ -186,6 +186,9 @@ def test_pooling_errors_raise_with_their_numbers():
     with pytest.raises(bimix.ArithmeticFault) as raised:
         bimix.pool_pair(zero, zero)
     assert raised.value.number == 207
+    with pytest.raises(bimix.ArithmeticFault) as raised:
+        bimix.pool_pair(zero, bimix.read(b" 3 1 1 5", 1))  # x / 0 in the first sample's deviation
+    assert raised.value.number == 200
     big = bimix.read(b" 1 2 1 40000", 1)
     with pytest.raises(bimix.ArithmeticFault) as raised:
         bimix.pool_pair(big, big)
