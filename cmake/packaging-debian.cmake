@@ -103,7 +103,7 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "${BIMIX_DEB_PACKAGE_library} (= ${
 install(FILES ${PROJECT_SOURCE_DIR}/debian/libbimix1.lintian-overrides
   DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${BIMIX_DEB_PACKAGE_library} COMPONENT library)
 file(STRINGS ${PROJECT_SOURCE_DIR}/src/library/exported_symbols.txt bimix_exported REGEX "^bimix_")
-set(symbols "libbimix.so.1 ${BIMIX_DEB_PACKAGE_library} #MINVER#\n BIMIX_1@BIMIX_1 1.0.0\n")
+set(symbols "libbimix.so.1 ${BIMIX_DEB_PACKAGE_library} #MINVER#\n* Build-Depends-Package: ${BIMIX_DEB_PACKAGE_development}\n BIMIX_1@BIMIX_1 1.0.0\n")
 foreach(symbol ${bimix_exported})
   string(APPEND symbols " ${symbol}@BIMIX_1 1.0.0\n")
 endforeach()
