@@ -35,3 +35,13 @@ list(PREPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR}/nsis)
 # The README and the licence beside the folders; the manual pages come from
 # man/.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+
+# The stripped programs and DLL of the zip and of the installer are the same
+# bytes: strip writes a PE file's time stamp from SOURCE_DATE_EPOCH where it is
+# set (else from the clock, which differs between the two packages).  cpack
+# sets it to the release's date, read from the changelog, unless it is given.
+execute_process(COMMAND date -u -d "${BIMIX_RELEASE_DATE}" +%s OUTPUT_VARIABLE bimix_release_epoch
+  OUTPUT_STRIP_TRAILING_WHITESPACE)
+file(WRITE ${PROJECT_BINARY_DIR}/bimix-package-epoch.cmake
+  "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n  set(ENV{SOURCE_DATE_EPOCH} ${bimix_release_epoch})\nendif()\n")
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/bimix-package-epoch.cmake)

@@ -12,6 +12,10 @@ set(BIMIX_PACKAGE_MAINTAINER "${BIMIX_RELEASE_MAINTAINER}"
   CACHE STRING "Maintainer of the packages: name <address> (default: the changelog's top entry)")
 
 set(CPACK_PACKAGE_NAME bimix)
+# The packages of the library's components (cmake/packaging-debian.cmake).
+set(BIMIX_DEB_PACKAGE_library libbimix1)
+set(BIMIX_DEB_PACKAGE_development libbimix-dev)
+set(BIMIX_DEB_PACKAGE_python python3-bimix)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${BIMIX_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "pool the summary statistics of two samples")

@@ -1,11 +1,13 @@
 // The powers of ten (see big_integer.h).
 #include "exact/big_integer.h"
 
-#include <vector>
+#include <deque>
 
 namespace {
 
-std::vector<BigInteger> Powers{BigInteger(1)};
+// Each thread makes its own; a deque keeps every power given out in place
+// while more are added.
+thread_local std::deque<BigInteger> Powers{BigInteger(1)};
 
 }  // namespace
 

@@ -8,6 +8,8 @@
 #include "statsfile/element_scan.h"
 
 int OpenSampleInput(SampleInput& input, const char* name) {
+  input.Memory = nullptr;
+  input.MemoryLength = 0;
   input.Position = 0;
   input.Length = 0;
   input.Block[0] = 0;
@@ -23,8 +25,20 @@ int OpenSampleInput(SampleInput& input, const char* name) {
   return Files.OpenInput(name, input.File);
 }
 
+void OpenSampleMemory(SampleInput& input, const void* bytes, size_t length) {
+  input.File = SystemFile{NoFileValue};
+  input.Memory = static_cast<const uint8_t*>(bytes);
+  input.MemoryLength = length;
+  input.Position = 0;
+  input.Length = 0;
+  input.BlockStart = 0;
+  input.Ended = false;
+  input.Failure = 0;
+  input.Standard = false;
+}
+
 int CloseSampleInput(SampleInput& input) {
-  if (input.Standard) return 0;
+  if (input.Standard || input.Memory != nullptr) return 0;
   SystemFile closing = input.File;
   input.File = SystemFile{NoFileValue};
   return Files.Close(closing);
@@ -33,7 +47,14 @@ int CloseSampleInput(SampleInput& input) {
 int RefillSampleInput(SampleInput& input) {
   if (!input.Ended) {
     size_t got = 0;
-    const int outcome = Files.Read(input.File, input.Block, SampleBlockSize, got);
+    int outcome = 0;
+    if (input.Memory != nullptr) {
+      const uint64_t from = input.BlockStart + input.Length;
+      got = input.MemoryLength - size_t(from) < SampleBlockSize ? input.MemoryLength - size_t(from) : SampleBlockSize;
+      memcpy(input.Block, input.Memory + from, got);
+    } else {
+      outcome = Files.Read(input.File, input.Block, SampleBlockSize, got);
+    }
     // A break while a read waits (a pipe) fails the read with FileInterrupted,
     // which the caller acts on as the break.
     if (outcome != 0 || got == 0) {
@@ -105,7 +126,7 @@ bool Fail(SampleInput& input, InputFaultKind kind, uint64_t element, uint64_t of
 }  // namespace
 
 bool ReadElements(SampleInput& input, int64_t count, int64_t limit, std::vector<ExactNumber>& elements,
-                  InputFault& fault) {
+                  InputFault& fault, const ElementWatcher* watcher) {
   fault.Kind = InputFaultKind::None;
   fault.TokenLength = 0;
   const bool toTheEnd = count < 0;
@@ -114,9 +135,10 @@ bool ReadElements(SampleInput& input, int64_t count, int64_t limit, std::vector<
     const uint64_t element = uint64_t(k) + 1;
     const uint8_t* const inBlock = toTheEnd && k >= limit ? nullptr : ElementInBlock(input);
     size_t length = 0;
-    if (inBlock != nullptr && FastPathsBuilt) {
+    if (inBlock != nullptr && FastPathsBuilt && watcher == nullptr) {
       // A plain decimal, scanned where it lies as the reader's quick scan
-      // takes it (the ending byte in the block too).
+      // takes it (the ending byte in the block too); a watcher is shown the
+      // pieces of every token, which only the scans below make.
       CommonForm form;
       length = ScanCommonForm(inBlock, input.Block + input.Length, form);
       if (length != 0) {
@@ -145,6 +167,7 @@ bool ReadElements(SampleInput& input, int64_t count, int64_t limit, std::vector<
       if (!valid) return Fail(input, InputFaultKind::Malformed, element, offset, fault);
       if (toTheEnd && elements.size() <= size_t(k)) elements.resize(size_t(k) + 1);
       ExactNumberOf(parts, elements[size_t(k)]);
+      if (watcher != nullptr) watcher->Scanned(watcher->Context, element, parts);
       continue;
     }
     if (!ElementFollows(input) || !SkipSeparators(input)) {
@@ -163,6 +186,7 @@ bool ReadElements(SampleInput& input, int64_t count, int64_t limit, std::vector<
       return Fail(input, InputFaultKind::Malformed, element, offset, fault);
     if (toTheEnd && elements.size() <= size_t(k)) elements.resize(size_t(k) + 1);
     ExactNumberOf(parts, elements[size_t(k)]);
+    if (watcher != nullptr) watcher->Scanned(watcher->Context, element, parts);
   }
   return true;
 }

@@ -13,9 +13,12 @@
 
 constexpr size_t SampleBlockSize = 65536;
 
-// An input file read forward through a block.
+// An input file read forward through a block, or bytes in memory read the
+// same way.
 struct SampleInput {
   SystemFile File;
+  const uint8_t* Memory;  // the bytes of a memory input, else null
+  size_t MemoryLength;
   bool Standard;   // the process's standard input: never closed here
   bool Ended;      // the physical end, or a failed read, was met
   int Failure;     // the outcome of a failed read, else 0
@@ -31,6 +34,9 @@ struct SampleInput {
 // Opens name (the empty name: standard input); gives the outcome of the
 // platform's open.
 int OpenSampleInput(SampleInput& input, const char* name);
+
+// Reads the bytes [bytes, bytes + length) as a file holding them.
+void OpenSampleMemory(SampleInput& input, const void* bytes, size_t length);
 
 // Closes a file that OpenSampleInput opened; gives the outcome.
 int CloseSampleInput(SampleInput& input);
@@ -60,10 +66,17 @@ struct InputFault {
   uint8_t Token[MaxTokenLength];
 };
 
+// Shown each element's scanned number (the pieces of its token) as it is
+// read, for a reader that wants more of it than its exact value.
+struct ElementWatcher {
+  void (*Scanned)(void* context, uint64_t element, const NumberParts& parts);
+  void* Context;
+};
+
 // Reads the next `count` elements into elements[0..count); without a count
 // (count < 0), every element up to the end of the data (at most `limit`;
 // more gives false with the fault's Kind None and Element limit + 1).  False
 // with the fault on the first element that fails; on success the fault's
 // Token holds the token of the last element read.
 bool ReadElements(SampleInput& input, int64_t count, int64_t limit, std::vector<ExactNumber>& elements,
-                  InputFault& fault);
+                  InputFault& fault, const ElementWatcher* watcher = nullptr);

@@ -36,7 +36,7 @@
 #include "pooling/float_env.h"
 #include "runtime/stop.h"
 
-SoftFloatState SoftFloat = {0, false, false};
+thread_local SoftFloatState SoftFloat = {0, false, false};
 
 namespace soft_extended {
 

@@ -16,13 +16,14 @@
 #include <bit>
 #include <cstdint>
 
-// The model of the unit's state: the sticky flags and the fault masks.
+// The model of the unit's state: the sticky flags and the fault masks, one
+// for each thread, as each thread has its own unit.
 struct SoftFloatState {
   uint8_t Flags;        // the sticky exception flags (FloatInvalid ...)
   bool Masked;          // in a masked section: no operation stops the run
   bool Unlocated;       // stops are reported without a location (FFFF:FFFF)
 };
-extern SoftFloatState SoftFloat;
+extern thread_local SoftFloatState SoftFloat;
 
 namespace soft_extended {
 

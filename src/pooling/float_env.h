@@ -67,6 +67,17 @@ MaskedFloatSection EnterMaskedFloat();
 uint8_t MaskedFloatFlags();
 void LeaveMaskedFloat(MaskedFloatSection section);
 
+// A call from another program (the library): the caller's whole environment
+// (control word, sticky flags) is saved, MaskedControlWord is loaded with no
+// flag raised, and LeaveCallerFloat gives the caller back exactly what it
+// had.  Nothing in between ever stops the process: the faults of the rules
+// are found through the masked flags, at the step where a run would stop.
+struct CallerFloat {
+  uint32_t Saved[7];  // the unit's environment, or the software state
+};
+CallerFloat EnterCallerFloat();
+void LeaveCallerFloat(const CallerFloat& caller);
+
 // The bits of the control word that mean something (the unit reads back its
 // reserved bit 6 as set).
 constexpr uint16_t DefinedControlBits = 0x1F3F;

@@ -3,6 +3,8 @@
 // operation checks its own faults (extended_software.h), so nothing traps.
 #include "pooling/float_env.h"
 
+#include <cstring>
+
 void InitFloatEnvironment() { SoftFloat = SoftFloatState{0, false, false}; }
 
 void InitFloatEnvironmentWindowed() { SoftFloat = SoftFloatState{0, false, true}; }
@@ -22,3 +24,13 @@ void LeaveMaskedFloat(MaskedFloatSection section) {
 }
 
 uint16_t CurrentControlWord() { return SoftFloat.Masked ? MaskedControlWord : RunControlWord; }
+
+CallerFloat EnterCallerFloat() {
+  static_assert(sizeof(SoftFloatState) <= sizeof(CallerFloat::Saved));
+  CallerFloat caller;
+  memcpy(caller.Saved, &SoftFloat, sizeof(SoftFloatState));
+  SoftFloat = SoftFloatState{0, true, true};
+  return caller;
+}
+
+void LeaveCallerFloat(const CallerFloat& caller) { memcpy(&SoftFloat, caller.Saved, sizeof(SoftFloatState)); }

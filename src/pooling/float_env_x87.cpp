@@ -56,6 +56,19 @@ void LeaveMaskedFloat(MaskedFloatSection section) {
   LoadControlWord(section.SavedControlWord);
 }
 
+CallerFloat EnterCallerFloat() {
+  CallerFloat caller;
+  // fnstenv masks every fault as it saves, so nothing of the caller's traps.
+  asm volatile("fnstenv %0" : "=m"(caller.Saved)::"memory");
+  asm volatile("fnclex" ::: "memory");
+  LoadControlWord(MaskedControlWord);
+  return caller;
+}
+
+void LeaveCallerFloat(const CallerFloat& caller) {
+  asm volatile("fnclex\n\tfldenv %0" ::"m"(caller.Saved) : "memory");
+}
+
 uint16_t CurrentControlWord() {
   uint16_t word;
   asm volatile("fnstcw %0" : "=m"(word)::"memory");

@@ -16,17 +16,45 @@
 
 namespace {
 
-// One step of the pooling.  Its result is stored before the next step begins,
-// and the steps run in the order written, so a fault stops the run at the step
-// that raised it, whichever other step could fault.
-using Step = StoredExtended;
+// The fault found by the steps of the masked pooling on this thread: the
+// number of the first step that raised a fault, 0 while none has.
+thread_local int StepFault = 0;
 
-}  // namespace
+// A step of the masked pooling: stored as a step of a run is, and then
+// looked at: the first step after which a fault flag stands is the step at
+// which a run would have stopped.  A run stops at the first faulting
+// operation, with that operation's own faults; a step ends at most one such
+// operation whose faults could differ from the flags it leaves, for within a
+// step nothing after a faulting operation raises a fault of a higher rank
+// (the steps below: a sum of squares, a root of a quotient of squares, one
+// quotient), so the flags after the step give the same number.
+class CheckedStep {
+ public:
+  CheckedStep(Extended value) : Stored(value) { Check(); }
+  CheckedStep& operator=(Extended value) {
+    Stored = value;
+    Check();
+    return *this;
+  }
+  operator Extended() const { return Stored; }
 
-PairStats PoolPair(const PairStats& first, const PairStats& second) {
+ private:
+  void Check() {
+    if (StepFault != 0) return;
+    const uint8_t faults = MaskedFloatFlags() & FloatRunFaults;
+    if (faults != 0) StepFault = FloatFaultNumber(faults);
+  }
+  StoredExtended Stored;
+};
+
+// PoolPair with the step type of its caller.  Each step's result is stored
+// before the next step begins, and the steps run in the order written, so a
+// fault stops the run at the step that raised it, whichever other step could
+// fault.
+template <class Step>
+PairStats PoolPairIn(const PairStats& first, const PairStats& second, uint16_t total) {
   Step mx1 = first.Mx, sx1 = first.Sx, my1 = first.My, sy1 = first.Sy, r1 = first.R;
   Step mx2 = second.Mx, sx2 = second.Sx, my2 = second.My, sy2 = second.Sy, r2 = second.R;
-  const uint16_t total = TotalSize(first.N, second.N);
   const Extended n1 = first.N, n2 = second.N, n = total;
   const Extended n1Less1 = uint16_t(first.N - 1), n2Less1 = uint16_t(second.N - 1);
   const Extended nLess1 = uint16_t(total - 1);
@@ -67,19 +95,34 @@ PairStats PoolPair(const PairStats& first, const PairStats& second) {
   return PairStats{MX, SX, MY, SY, R, total};
 }
 
-void PoolSamples(const SampleStats& first, const SampleStats& second, int n, TotalStats& totals) {
-  if (FastPathsBuilt && PoolSamplesAtOnce(first, second, n, totals)) return;
-  PoolSamplesPairByPair(first, second, n, totals);
-}
-
-PairStats PoolPairOf(const SampleStats& first, const SampleStats& second, int i, int j) {
+PairStats PoolPairOfIn(const SampleStats& first, const SampleStats& second, int i, int j,
+                       PairStats (*pool)(const PairStats&, const PairStats&)) {
   PairStats one{Real6ToExtended(first.Means[i]), Real6ToExtended(first.StdDevs[i]),
                 Real6ToExtended(first.Means[j]), Real6ToExtended(first.StdDevs[j]),
                 Real6ToExtended(first.Correlations[i][j]), first.Size};
   PairStats two{Real6ToExtended(second.Means[i]), Real6ToExtended(second.StdDevs[i]),
                 Real6ToExtended(second.Means[j]), Real6ToExtended(second.StdDevs[j]),
                 Real6ToExtended(second.Correlations[i][j]), second.Size};
-  return PoolPair(one, two);
+  return pool(one, two);
+}
+
+PairStats PoolPairChecked(const PairStats& first, const PairStats& second) {
+  return PoolPairIn<CheckedStep>(first, second, uint16_t(first.N + second.N));
+}
+
+}  // namespace
+
+PairStats PoolPair(const PairStats& first, const PairStats& second) {
+  return PoolPairIn<StoredExtended>(first, second, TotalSize(first.N, second.N));
+}
+
+void PoolSamples(const SampleStats& first, const SampleStats& second, int n, TotalStats& totals) {
+  if (FastPathsBuilt && PoolSamplesAtOnce(first, second, n, totals)) return;
+  PoolSamplesPairByPair(first, second, n, totals);
+}
+
+PairStats PoolPairOf(const SampleStats& first, const SampleStats& second, int i, int j) {
+  return PoolPairOfIn(first, second, i, j, PoolPair);
 }
 
 void PoolSamplesPairByPair(const SampleStats& first, const SampleStats& second, int n, TotalStats& totals) {
@@ -95,4 +138,26 @@ void PoolSamplesPairByPair(const SampleStats& first, const SampleStats& second, 
     }
   }
   CheckFloatFaults();
+}
+
+int PoolSamplesMasked(const SampleStats& first, const SampleStats& second, int n, TotalStats& totals) {
+  if (n >= 1 && !TotalSizeFits(first.Size, second.Size)) return IntegerOverflow;
+  if (FastPathsBuilt && PoolSamplesAtOnce(first, second, n, totals)) return 0;
+  // The loop of the rule, looked at step by step and at every narrowing.
+  MaskedFloatSection masked = EnterMaskedFloat();
+  StepFault = 0;
+  int fault = 0;
+  for (int i = 1; i <= n && fault == 0; ++i) {
+    for (int j = 1; j <= n && fault == 0; ++j) {
+      PairStats pooled = PoolPairOfIn(first, second, i, j, PoolPairChecked);
+      fault = StepFault;
+      if (fault == 0 && !(NarrowToReal6(pooled.Mx, totals.Means[i]) && NarrowToReal6(pooled.My, totals.Means[j]) &&
+                          NarrowToReal6(pooled.Sx, totals.StdDevs[i]) && NarrowToReal6(pooled.Sy, totals.StdDevs[j]) &&
+                          NarrowToReal6(pooled.R, totals.Correlations[i][j])))
+        fault = 205;
+      totals.Size = pooled.N;
+    }
+  }
+  LeaveMaskedFloat(masked);
+  return fault;
 }

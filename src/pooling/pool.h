@@ -36,6 +36,13 @@ void PoolSamples(const SampleStats& first, const SampleStats& second, int n, Tot
 // Correlations[i][j], Size.  A fault stops the run at its operation.
 void PoolSamplesPairByPair(const SampleStats& first, const SampleStats& second, int n, TotalStats& totals);
 
+// PoolSamples for a caller that the run's stops must not end (the library):
+// run with every fault masked (inside EnterCallerFloat), it gives 0 with the
+// totals, or the number of the stop at which PoolSamples would have ended
+// the run (215, then the faults of the steps and the narrowings in the
+// loop's order: 200, 205, 207).  The pooling's records are its caller's.
+int PoolSamplesMasked(const SampleStats& first, const SampleStats& second, int n, TotalStats& totals);
+
 // The same totals, bit for bit, with the work that depends on one variable
 // alone done once per variable instead of once per pair (pool_at_once.cpp).
 // It runs with every fault masked and never stops the run: it gives false when

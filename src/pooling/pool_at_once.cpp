@@ -44,8 +44,9 @@ struct VariableTerms {
   Extended PooledDeviation;               // SX, sample form
 };
 
-// Static, so that every term is stored before the flags are looked at.
-VariableTerms Terms[StatsCapacity + 1];
+// In storage of the thread's own (not a frame the compiler might keep in
+// registers), so that every term is stored before the flags are looked at.
+thread_local VariableTerms Terms[StatsCapacity + 1];
 
 // The counts as PoolPair takes them: exact integers, "count - 1" on 16 bits;
 // their total fits 16 bits (the caller has checked it).

@@ -22,20 +22,20 @@ Extended Real6ToExtended(Real6 value) {
   return ExtendedFromBits(bits);
 }
 
-Real6 ExtendedToReal6(Extended value) {
+bool NarrowToReal6(Extended value, Real6& result) {
   ExtendedBits bits = BitsOf(value);
   int e = int(bits.SignExponent & 0x7FFF) - ExponentDifference;
-  Real6 result{};
+  result = Real6{};
   // Zero, a denormal or a magnitude below 2^-128: six zero bytes, no report.
-  if (e <= 0) return result;
+  if (e <= 0) return true;
   // 2^127 and beyond, an infinity or a NaN.
-  if (e >= 256) RunStop(205);
+  if (e >= 256) return false;
   // The upper 40 bits, plus the first bit dropped: ties away from zero.
   uint64_t kept = (bits.Significand >> 24) + ((bits.Significand >> 23) & 1);
   if (kept >> 40) {
     kept = 0;
     ++e;
-    if (e >= 256) RunStop(205);
+    if (e >= 256) return false;
   }
   uint64_t field = (kept & FractionMask) | (uint64_t(bits.SignExponent >> 15) << 39);
   result.Bytes[0] = uint8_t(e);
@@ -43,6 +43,12 @@ Real6 ExtendedToReal6(Extended value) {
     result.Bytes[i] = uint8_t(field);
     field >>= 8;
   }
+  return true;
+}
+
+Real6 ExtendedToReal6(Extended value) {
+  Real6 result;
+  if (!NarrowToReal6(value, result)) RunStop(205);
   return result;
 }
 

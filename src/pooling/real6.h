@@ -21,6 +21,9 @@ Extended Real6ToExtended(Real6 value);
 // the range and stops the run with report 205 above it.
 Real6 ExtendedToReal6(Extended value);
 
+// The same narrowing; false (and no report) where it would stop the run.
+bool NarrowToReal6(Extended value, Real6& result);
+
 // Truncates toward zero to a signed 32-bit integer (under a control word of
 // its own, every fault masked) and keeps the low 16 bits.
 uint16_t TruncToCount(Extended value);

@@ -13,6 +13,11 @@
 #             name the release's version and date
 #   messages  every line the installed BimixD writes in its stops and prompts
 #             stands, as written, in its manual page
+#   library   a C program built against the prefix with nothing but the
+#             installed header and `pkg-config --cflags --libs bimix` pools the
+#             examples both ways and writes the bytes of the installed BimixD
+#             and bimix-pool; a CMake project finds the library with
+#             find_package(bimix); the installed Python module does the same
 # HAS_WINDOW is 1 when the windowed program bimix is part of the build.
 #
 # The program runs in a new session (setsid), so it has no controlling
@@ -65,6 +70,7 @@ check_files() {
   if [ "$has_window" = 1 ]; then expected+=(bin/bimix); fi
   for page in "${pages[@]}"; do expected+=("share/man/man1/$page.gz"); done
   expected+=(share/doc/bimix/copyright share/doc/bimix/changelog.gz share/lintian/overrides/bimix)
+  expected+=("${library_files[@]}")
   local want got
   want=$(printf '%s\n' "${expected[@]}" | sort)
   got=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort)
@@ -173,8 +179,92 @@ check_messages() {
   expect_lines_in_page prompts "$indent"
 }
 
+# What the library installs (lib is the prefix's library folder).
+libdir=$(cd "$prefix" && { ls -d lib/*/libbimix.so lib/libbimix.so 2>/dev/null || true; } | head -n 1 | xargs -r dirname)
+libdir=${libdir:-lib}
+library_files=(include/bimix.h "$libdir/libbimix.so" "$libdir/libbimix.so.1" "$libdir/libbimix.so.$version"
+  "$libdir/libbimix.a" "$libdir/pkgconfig/bimix.pc" "$libdir/cmake/bimix/bimixConfig.cmake"
+  "$libdir/cmake/bimix/bimixConfigVersion.cmake" "$libdir/cmake/bimix/bimixTargets.cmake"
+  $(cd "$prefix" && ls "$libdir"/cmake/bimix/bimixTargets-*.cmake)
+  share/lintian/overrides/libbimix1)
+# Each Debian package's copyright file and changelog.
+doc_packages=(libbimix1 libbimix-dev)
+# The Python module, where the build has it.
+pythondir=lib/python3/dist-packages
+module=$(cd "$build/python/bimix" 2>/dev/null && ls _bimix*.so 2>/dev/null || true)
+if [ -n "$module" ]; then
+  library_files+=("$pythondir/bimix/__init__.py" "$pythondir/bimix/__init__.pyi" "$pythondir/bimix/py.typed"
+    "$pythondir/bimix/$module")
+  doc_packages+=(python3-bimix)
+fi
+for package in "${doc_packages[@]}"; do
+  library_files+=("share/doc/$package/copyright" "share/doc/$package/changelog.gz")
+done
+
+check_library() {
+  local source=$data/../library_check.c
+  export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
+  local flags
+  flags=$(pkg-config --cflags --libs bimix) || { fail "pkg-config does not know bimix"; return; }
+  case $flags in *"$build"*|*/src/*) fail "pkg-config flags name the build tree: $flags" ;; esac
+  cc -std=c99 -Wall -Wextra -Werror -DBIMIX_VERSION_EXPECTED="\"$version\"" "$source" $flags \
+    -o "$work/library_check" || { fail "the C program does not build against the prefix"; return; }
+  local examples=$data/../../../examples
+  for pair in "2 $data/first.txt $data/second.txt" "3 $examples/sample1.txt $examples/sample2.txt"; do
+    set -- $pair
+    fresh_run_folder
+    cp "$2" "$work/run/a.txt"
+    cp "$3" "$work/run/b.txt"
+    run "$1" a.txt b.txt bimixd.txt
+    "$prefix/bin/bimix-pool" -o "$work/run/pooled.txt" "$2" "$3" || fail "bimix-pool on $2 $3"
+    LD_LIBRARY_PATH=$prefix/$libdir "$work/library_check" "$1" "$2" "$3" "$work/run/pair.txt" \
+      "$work/run/lib-pooled.txt" || { fail "library_check on $2 $3"; continue; }
+    cmp -s "$work/run/bimixd.txt" "$work/run/pair.txt" || fail "pool_pair of $2 $3: not BimixD's bytes"
+    cmp -s "$work/run/pooled.txt" "$work/run/lib-pooled.txt" || fail "exact pool of $2 $3: not bimix-pool's bytes"
+  done
+  # The installed Python module pools as the programs do.
+  if [ -n "$module" ]; then
+    fresh_run_folder
+    run 2 first.txt second.txt bimixd.txt
+    (cd "$work/run" && PYTHONPATH=$prefix/$pythondir /usr/bin/python3 -c '
+import bimix, sys
+a, b = bimix.read("first.txt"), bimix.read("second.txt")
+assert bimix.__file__.startswith(sys.argv[1]), bimix.__file__
+bimix.write("module.txt", bimix.pool_pair(a, b))
+open("module-pooled.txt", "wb").write(bimix.pool(["first.txt", "second.txt"]).text)
+' "$prefix") || fail "the installed Python module failed"
+    "$prefix/bin/bimix-pool" -o "$work/run/pooled.txt" "$work/run/first.txt" "$work/run/second.txt"
+    cmp -s "$work/run/bimixd.txt" "$work/run/module.txt" || fail "the installed module's pool_pair: not BimixD's bytes"
+    cmp -s "$work/run/pooled.txt" "$work/run/module-pooled.txt" || fail "the installed module's pool: not bimix-pool's bytes"
+  fi
+
+  # The library the program loaded is the prefix's.
+  LD_LIBRARY_PATH=$prefix/$libdir ldd "$work/library_check" | grep -qF "$prefix/$libdir/libbimix.so.1" ||
+    fail "library_check does not load the prefix's libbimix.so.1"
+
+  # A CMake project finds the installed package.
+  mkdir -p "$work/consumer"
+  cat >"$work/consumer/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.16)
+project(consumer C)
+find_package(bimix 1 REQUIRED)
+add_executable(library_check library_check.c)
+target_compile_definitions(library_check PRIVATE BIMIX_VERSION_EXPECTED="${bimix_VERSION}")
+target_link_libraries(library_check PRIVATE bimix::bimix)
+CMAKE
+  cp "$source" "$work/consumer/"
+  "$cmake" -S "$work/consumer" -B "$work/consumer/build" -DCMAKE_PREFIX_PATH="$prefix" >"$work/consumer.log" 2>&1 &&
+    "$cmake" --build "$work/consumer/build" >>"$work/consumer.log" 2>&1 ||
+    { fail "find_package(bimix) project does not build: $(tail -5 "$work/consumer.log")"; return; }
+  fresh_run_folder
+  LD_LIBRARY_PATH=$prefix/$libdir "$work/consumer/build/library_check" 2 "$data/first.txt" "$data/second.txt" \
+    "$work/run/pair.txt" "$work/run/lib-pooled.txt" || fail "the find_package(bimix) program failed"
+  cmp -s "$data/total.txt" "$work/run/pair.txt" || fail "the find_package(bimix) program: not the expected totals"
+}
+
 case $check in
   files) check_files ;;
+  library) check_library ;;
   render) check_render ;;
   messages) check_messages ;;
   *) echo "install_test.sh: unknown check $check" >&2; exit 2 ;;

@@ -295,3 +295,45 @@ TEST(PoolAtOnceDeathTest, TheFaultCasesStopAtTheSameOperationWithTheSameNumber) 
 }
 
 }  // namespace
+
+namespace {
+
+// PoolSamplesMasked, as a caller that the run's stops must not end sees it:
+// the same totals as the loop of the rule where the loop finishes, and the
+// loop's stop number where it stops, fault cases and wrapped totals included.
+TEST(PoolMaskedTest, GivesTheLoopsTotalsOrTheNumberOfItsStop) {
+  Random random(1919);
+  SampleStats first, second;
+  int stopped = 0;
+  for (int round = 0; round < 2000; ++round) {
+    const int n = 1 + round % 3;
+    RandomSamples(random, n, round % 4 == 0 ? 40 : 2, first, second);
+    if (round % 5 == 0) first.Size = uint16_t(random() % 2);
+    const std::string loop = OutcomeOf(PoolSamplesPairByPair, first, second, n);
+    TotalStats totals{};
+    const CallerFloat caller = EnterCallerFloat();
+    const int number = PoolSamplesMasked(first, second, n, totals);
+    LeaveCallerFloat(caller);
+    if (number == 0) {
+      ASSERT_EQ(TotalsText(totals, n) + " exit 0", loop) << "round " << round;
+    } else {
+      ++stopped;
+      ASSERT_EQ(loop.substr(loop.size() - 9), " exit " + std::to_string(number)) << "round " << round << ": " << loop;
+    }
+  }
+  EXPECT_GT(stopped, 200);
+}
+
+// The caller's environment is as it was: its control word and its flags.
+TEST(PoolMaskedTest, LeavesTheCallersFloatingPointEnvironment) {
+  const uint16_t before = CurrentControlWord();
+  SampleStats first{}, second{};
+  first.Size = second.Size = 0;  // 0 / 0: a fault found, not raised
+  TotalStats totals{};
+  const CallerFloat caller = EnterCallerFloat();
+  EXPECT_EQ(PoolSamplesMasked(first, second, 1, totals), 207);
+  LeaveCallerFloat(caller);
+  EXPECT_EQ(CurrentControlWord(), before);
+}
+
+}  // namespace

@@ -7,8 +7,10 @@
 
 #include "platform/posix/room.h"
 
-// The first byte of the program's own image, set by the linker.
-extern "C" const char __executable_start[];
+// The first byte of the program's own image, set by the linker.  Weak, so
+// that the core also links into a shared library (which has no such symbol
+// and never reports a stop's location).
+extern "C" const char __executable_start[] __attribute__((weak));
 
 void StartProcessServices() {
   SecureStandardStreams();

@@ -1,0 +1,44 @@
+// PutWholeOutput (see whole_output.h).
+#include "statsfile/whole_output.h"
+
+int WriteWholeFile(SystemFile file, const char* bytes, size_t count, bool committed, bool (*stopRequested)()) {
+  size_t done = 0;
+  while (done < count) {
+    if (!committed && stopRequested()) return FileInterrupted;
+    size_t put = 0;
+    const int outcome = Files.Write(file, bytes + done, count - done, put);
+    if (outcome == FileInterrupted) continue;
+    if (outcome != 0) return outcome;
+    if (put == 0) return DiskFull;
+    done += put;
+  }
+  return 0;
+}
+
+int PutWholeOutput(const char* name, const char* bytes, size_t count, bool (*stopRequested)(), OutputStep* failed) {
+  *failed = OutputStep::Create;
+  if (stopRequested()) return FileInterrupted;
+  OpenedOutput output;
+  int outcome = Files.CreateOutput(name, output);
+  if (outcome != 0) return outcome;
+  *failed = OutputStep::Write;
+  bool committed = false;
+  if (!output.Replacing) {
+    if (stopRequested()) {
+      Files.AbandonOutput(output);
+      return FileInterrupted;
+    }
+    outcome = Files.BeginDirectOutput(output);
+    if (outcome != 0) {
+      Files.AbandonOutput(output);
+      return outcome;
+    }
+    committed = true;
+  }
+  outcome = WriteWholeFile(output.File, bytes, count, committed, stopRequested);
+  if (outcome != 0) {
+    if (!committed) Files.AbandonOutput(output);
+    return outcome;
+  }
+  return Files.CommitOutput(output);
+}

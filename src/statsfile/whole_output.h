@@ -1,0 +1,24 @@
+// A whole text handed to a named output file by the platform's output-file
+// rules (platform/files.h): a file that would be replaced stays as it was
+// until the new one is complete, and a failure or a stop before the commit
+// point leaves it so and no temporary file.  The outcome comes back as a
+// value; nothing here reports or ends anything.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/files.h"
+
+// Which operation failed.
+enum class OutputStep { Create, Write };
+
+// Writes count bytes to the file name (not empty).  stopRequested, asked
+// before the commit point, ends the writing with FileInterrupted when it
+// says true (a break), leaving the earlier file.  Gives 0 or the failed
+// operation's outcome, with *failed the operation.
+int PutWholeOutput(const char* name, const char* bytes, size_t count, bool (*stopRequested)(), OutputStep* failed);
+
+// Hands every byte to the file; gives 0 or the failed outcome.  A write that
+// a break interrupted goes on after the commit point; before it, a stop
+// requested wins.
+int WriteWholeFile(SystemFile file, const char* bytes, size_t count, bool committed, bool (*stopRequested)());
