@@ -1,4 +1,4 @@
-// ConvertNumberToken (see number_syntax.h).
+// The number syntax and the extended value of a number (see number_syntax.h).
 #include "statsfile/number_syntax.h"
 
 #include "pooling/float_env.h"
@@ -51,7 +51,7 @@ bool ParseExponent(const uint8_t* token, size_t length, size_t at, int* exponent
 
 }  // namespace
 
-bool ConvertNumberToken(const uint8_t* token, size_t length, Extended* value) {
+bool ScanNumberToken(const uint8_t* token, size_t length, NumberParts* parts) {
   // The form: sign, mantissa with at least one digit or the point, exponent.
   size_t at = 0;
   bool negative = false;
@@ -71,16 +71,28 @@ bool ConvertNumberToken(const uint8_t* token, size_t length, Extended* value) {
     if (token[at] != 'E' && token[at] != 'e') return false;
     if (!ParseExponent(token, length, at + 1, &exponent)) return false;
   }
+  *parts = NumberParts{negative,    token + mantissaStart,       integerEnd - mantissaStart,
+                       token + fractionStart, fractionEnd - fractionStart, exponent};
+  return true;
+}
 
+bool NumberFitsExtended(const NumberParts& parts) {
+  if (int(SignificantDigits(parts.IntegerDigits, 0, parts.IntegerCount)) + parts.Exponent <= NoOverflowDigits)
+    return true;
+  Extended value;
+  return NumberValue(parts, &value);
+}
+
+bool NumberValue(const NumberParts& parts, Extended* value) {
   // The integer of all mantissa digits.  While it stays below 2^64 every step
   // of value * 10 + digit is exact, so those steps are taken in an integer;
   // from there on each is one rounded extended operation.
   uint64_t exact = 0;
   size_t digit = 0;
-  const size_t integerDigits = integerEnd - mantissaStart;
-  const size_t digitCount = integerDigits + (fractionEnd - fractionStart);
+  const size_t integerDigits = parts.IntegerCount;
+  const size_t digitCount = integerDigits + parts.FractionCount;
   auto DigitAt = [&](size_t k) {
-    return k < integerDigits ? token[mantissaStart + k] - '0' : token[fractionStart + k - integerDigits] - '0';
+    return k < integerDigits ? parts.IntegerDigits[k] - '0' : parts.FractionDigits[k - integerDigits] - '0';
   };
   for (; digit < digitCount && exact <= ExactLimit; ++digit) exact = exact * 10 + uint64_t(DigitAt(digit));
   Extended accumulated = ExtendedFromUint64(exact);
@@ -93,9 +105,10 @@ bool ConvertNumberToken(const uint8_t* token, size_t length, Extended* value) {
   // range: for such a one alone the scaling runs with every fault masked and
   // its result is looked at.  Everything else cannot fault under the run's
   // own control word (underflow and inexact results are masked there).
-  const int power = exponent - int(fractionEnd - fractionStart);
+  const int exponent = parts.Exponent;
+  const int power = exponent - int(parts.FractionCount);
   Extended result;
-  if (int(SignificantDigits(token, mantissaStart, integerEnd)) + exponent <= NoOverflowDigits) {
+  if (int(SignificantDigits(parts.IntegerDigits, 0, parts.IntegerCount)) + exponent <= NoOverflowDigits) {
     result = ScaleByPowerOfTen(accumulated, power);
   } else {
     MaskedFloatSection masked = EnterMaskedFloat();
@@ -104,9 +117,14 @@ bool ConvertNumberToken(const uint8_t* token, size_t length, Extended* value) {
     PinExtended(result);
     LeaveMaskedFloat(masked);
   }
-  if (negative) result = -result;
+  if (parts.Negative) result = -result;
 
   if ((BitsOf(result).SignExponent & 0x7FFF) == 0x7FFF) return false;
   *value = result;
   return true;
+}
+
+bool ConvertNumberToken(const uint8_t* token, size_t length, Extended* value) {
+  NumberParts parts;
+  return ScanNumberToken(token, length, &parts) && NumberValue(parts, value);
 }

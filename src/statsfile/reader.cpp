@@ -3,30 +3,24 @@
 
 #include "runtime/fast_paths.h"
 #include "runtime/stop.h"
+#include "statsfile/element_scan.h"
 #include "statsfile/number_scan.h"
 #include "statsfile/number_syntax.h"
 
 namespace {
 
-constexpr int CR = 13;
-constexpr int LF = 10;
-constexpr int EndOfData = 26;
+using element_bytes::CR;
+using element_bytes::EndOfData;
+using element_bytes::LF;
 
 struct LockStep {
   SampleSource Files[2];
   ShortFileReport Report;
 };
 
-// The element check: a line end is skipped; then an empty line, the end of the
-// data or the end of the file means there are not enough elements.
+// The element check (element_scan.h): a short file is reported.
 void CheckElement(const LockStep& run, const SampleSource& source) {
-  TextInput& file = *source.File;
-  if (PeekInputByte(file) == CR) {
-    TakeInputByte(file);
-    if (PeekInputByte(file) == LF) TakeInputByte(file);
-  }
-  int next = PeekInputByte(file);
-  if (next == CR || next == EndOfData || next < 0) run.Report(source.Name);
+  if (!ElementFollows(*source.File)) run.Report(source.Name);
 }
 
 // The next element, stored as a Real6: separators are skipped across lines,
@@ -36,12 +30,7 @@ void CheckElement(const LockStep& run, const SampleSource& source) {
 // other one is gathered byte by byte and converted by the general routine.
 Real6 ReadElement(const LockStep& run, const SampleSource& source) {
   TextInput& file = *source.File;
-  int next = PeekInputByte(file);
-  while (next >= 0 && next <= 32 && next != EndOfData) {
-    TakeInputByte(file);
-    next = PeekInputByte(file);
-  }
-  if (next < 0 || next == EndOfData) run.Report(source.Name);
+  if (!SkipSeparators(file)) run.Report(source.Name);
   if (FastPathsBuilt) {
     ScannedNumber number;
     const size_t taken = ScanCommonNumber(file.Block + file.Position, file.Block + file.Length, number);
@@ -53,12 +42,7 @@ Real6 ReadElement(const LockStep& run, const SampleSource& source) {
     }
   }
   uint8_t token[MaxTokenLength];
-  size_t length = 0;
-  while (length < MaxTokenLength && next > 32) {
-    token[length++] = uint8_t(next);
-    TakeInputByte(file);
-    next = PeekInputByte(file);
-  }
+  const size_t length = TakeToken(file, token);
   Extended value;
   if (!ConvertNumberToken(token, length, &value)) RunStop(106);
   return ExtendedToReal6(value);

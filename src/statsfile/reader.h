@@ -2,16 +2,8 @@
 // element, into two SampleStats.
 //
 // A file is a sequence of elements: the n means, the n standard deviations,
-// the n x n correlations line by line, and the sample size.  It is read as
-// bytes, with no character set:
-//
-//   13 (CR)         a line end for the element check, with one 10 (LF)
-//                   directly after it belonging to it; a separator while a
-//                   number is looked for
-//   26 (Ctrl-Z)     the end of the data, never consumed; the physical end of
-//                   the file acts the same
-//   0..32 else      separators (blank, tab, a lone LF, other control bytes)
-//   33..255         number bytes: a token is a run of them, at most 64 long
+// the n x n correlations line by line, and the sample size, taken by the byte
+// rules of element_scan.h.
 //
 // Before every element each file is checked: a line end there is skipped, and
 // then an empty line (13), 26 or the end means the file holds too few elements.

@@ -38,5 +38,9 @@ inline void TakeInputByte(TextInput& file) {
   if (file.Position < file.Length) ++file.Position;
 }
 
+// The byte source of the element rules (statsfile/element_scan.h).
+inline int PeekByteOf(TextInput& file) { return PeekInputByte(file); }
+inline void TakeByteOf(TextInput& file) { TakeInputByte(file); }
+
 // Closes the file; a failed close stops the run.
 void CloseTextInput(TextInput& file);

@@ -1,16 +1,19 @@
 // The write stage: the total statistics file, in the layout that the read
-// stage accepts, so that a result can feed a further run.
-//
-//   line 1        for each variable: a blank, the field of its mean
-//   line 2        the same for the standard deviations
-//   line 2 + j    for i = 1..n: a blank, the field of correlation [i][j], or of
-//                 the exact 1 where i = j
-//   line n + 3    a blank, the sample size in plain decimal
-//
-// Every line ends with CR LF; nothing else is written.  A field is the text of
-// FormatValue right-aligned in 13 characters, never cut when it is longer.
+// stage accepts (layout.h), so that a result can feed a further run.  A field
+// is the text of FormatValue right-aligned in 13 characters.
 #pragma once
 
+#include <cstddef>
+
 #include "pooling/stats.h"
+#include "statsfile/format_value.h"
 
 void WriteTotals(int n, const char* outputName, const TotalStats& totals);
+
+// The most bytes the totals of StatsCapacity variables take.
+constexpr size_t MaxTotalsBytes =
+    (size_t(StatsCapacity) * (1 + MaxValueTextLength) + 2) * (StatsCapacity + 2) + 32;
+
+// The same bytes that WriteTotals hands to its file, put in out (which holds
+// MaxTotalsBytes); gives their count.
+size_t FormatTotals(int n, const TotalStats& totals, char* out);

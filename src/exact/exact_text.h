@@ -1,0 +1,41 @@
+// The text of an exact value, rounded once:
+//
+//   |x| < 10^36   fixed form: "-" when x itself is negative (also when every
+//                 written digit is 0), the integer part in full, ".", and
+//                 `decimals` decimals: |x| rounded to them, ties to even
+//   |x| >= 10^36  scientific form, 26 characters: a blank or "-", d1, ".",
+//                 d2 ... d18, "E+", the exponent in four digits: the 18
+//                 significant digits of |x| rounded, ties to even
+//
+// The form is chosen on the exact value, so a value just below 10^36 that
+// rounds up is written with 37 digits before the point.
+//
+// A value is given as a quotient of integers or as the square root of one:
+// every rounding of a root is decided by one integer square root and an
+// exact test of the half-way point.
+#pragma once
+
+#include <cstddef>
+
+#include "exact/big_integer.h"
+
+// x = +-Numerator / Denominator, or +-sqrt(Numerator / Denominator) when
+// Root; Numerator >= 0, Denominator > 0.
+struct ExactValue {
+  bool Negative;
+  bool Root;
+  BigInteger Numerator;
+  BigInteger Denominator;
+};
+
+constexpr int MinDecimals = 1;
+constexpr int MaxDecimals = 26;
+
+// |x| x 10^shift rounded to an integer, ties to even.
+BigInteger RoundedMagnitude(const ExactValue& x, int shift);
+
+// The text of x with `decimals` decimals (MinDecimals..MaxDecimals) in out,
+// which holds MaxExactTextLength bytes for any value below 10^36 and 26 for
+// any other; gives its length.
+constexpr size_t MaxExactTextLength = 1 + 37 + 1 + MaxDecimals;
+size_t FormatExactValue(const ExactValue& x, int decimals, char* out);

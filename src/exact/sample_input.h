@@ -1,0 +1,65 @@
+// bimix-pool's reading of a sample statistics file: the reader's byte rules
+// (statsfile/element_scan.h) and number syntax (statsfile/number_syntax.h),
+// each element taken as the exact value of its text.  Nothing here ends the
+// run: every failure comes back as an InputFault for the caller to report.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "exact/exact_number.h"
+#include "platform/files.h"
+
+constexpr size_t SampleBlockSize = 65536;
+
+// An input file read forward through a block.
+struct SampleInput {
+  SystemFile File;
+  bool Standard;   // the process's standard input: never closed here
+  bool Ended;      // the physical end, or a failed read, was met
+  int Failure;     // the outcome of a failed read, else 0
+  uint64_t BlockStart;  // the offset of Block[0] in the file
+  size_t Position;
+  size_t Length;
+  uint8_t Block[SampleBlockSize];
+};
+
+// Opens name (the empty name: standard input); gives the outcome of the
+// platform's open.
+int OpenSampleInput(SampleInput& input, const char* name);
+
+// Closes a file that OpenSampleInput opened; gives the outcome.
+int CloseSampleInput(SampleInput& input);
+
+int RefillSampleInput(SampleInput& input);
+inline int PeekByteOf(SampleInput& input) {
+  return input.Position < input.Length ? input.Block[input.Position] : RefillSampleInput(input);
+}
+inline void TakeByteOf(SampleInput& input) {
+  if (input.Position < input.Length) ++input.Position;
+}
+
+// What went wrong with an element.
+enum class InputFaultKind {
+  None,
+  Missing,     // the data ended before it (the element check or the read)
+  Malformed,   // its token breaks the number syntax or the extended range
+  ReadFailed,  // the file system failed a read (SystemError)
+};
+
+struct InputFault {
+  InputFaultKind Kind;
+  uint64_t Element;  // 1-based index of the element in the file
+  uint64_t Offset;   // the byte offset where it was looked for or began
+  int SystemError;
+  size_t TokenLength;
+  uint8_t Token[MaxTokenLength];
+};
+
+// Reads the next `count` elements into elements[0..count); without a count
+// (count < 0), every element up to the end of the data (at most `limit`;
+// more gives false with the fault's Kind None and Element limit + 1).  False
+// with the fault on the first element that fails.
+bool ReadElements(SampleInput& input, int64_t count, int64_t limit, std::vector<ExactNumber>& elements,
+                  InputFault& fault);
