@@ -11,7 +11,9 @@
 // window.bimix is the page's JavaScript interface (the tests drive it):
 //   readFile(bytes, n)           the elements of one file, checked for n
 //   poolAsBimixD(files, n)       two files: one BimixD run; more: the chain
+//   poolExactly(files, n)        bimix-pool: any number of files, exactly
 //   runProgram(args, files)      BimixD itself, with parameters and files
+//   runPoolTool(args, files)     bimix-pool itself
 'use strict';
 
 (function () {
@@ -133,16 +135,25 @@
 
   // BimixD with the parameters args (after the program's name) on files, a
   // Map of names to bytes that the run may change (its output lands there).
-  async function runProgram(args, files) {
+  async function runEntry(entry, name, args, files) {
     const { core, memory } = await newCore(files);
-    const all = [ProgramName, ...args.map(String)];
+    const all = [name, ...args.map(String)];
     const argv = core._malloc(4 * (all.length + 1));
     all.forEach((text, i) => {
       core.HEAPU32[(argv >> 2) + i] = putString(core, text);
     });
     core.HEAPU32[(argv >> 2) + all.length] = 0;
-    const exit = core._bimix_run_program(all.length, argv);
+    const exit = core[entry](all.length, argv);
     return { exit, console: memory.console(), stdout: memory.stdout() };
+  }
+
+  function runProgram(args, files) {
+    return runEntry('_bimix_run_program', ProgramName, args, files);
+  }
+
+  // bimix-pool's messages go to standard error: its "console" here.
+  function runPoolTool(args, files) {
+    return runEntry('_bimix_run_pool_tool', 'bimix-pool', args, files);
   }
 
   // The elements of one file as the read stage takes them, one by one.
@@ -306,6 +317,20 @@
     return outcome;
   }
 
+  // --- Pooling exactly ------------------------------------------------------
+
+  // "bimix-pool [-n N] -o totals f1 f2 ...": gives { exit, console, output }.
+  async function poolExactly(files, n) {
+    const system = new Map();
+    const names = uniqueNames(files.map((f) => f.name));
+    files.forEach((f, i) => system.set(names[i], asBytes(f.bytes)));
+    const totals = uniqueNames([...names, 'totals.txt']).pop();
+    const args = [...(n === null || n === undefined ? [] : ['-n', n]), '-o', totals, '--', ...names];
+    const outcome = await runPoolTool(args, system);
+    outcome.output = outcome.exit === 0 ? system.get(totals) : null;
+    return outcome;
+  }
+
   // Names as a run shows them: the file's own, made unique, without the
   // characters that a parameter cannot hold (a blank or a control byte).
   function uniqueNames(list) {
@@ -452,27 +477,35 @@
     const progress = $('progress');
     $('result').replaceChildren();
     const mode = document.querySelector('input[name=mode]:checked').value;
-    let n = givenN();
-    if (Number.isNaN(n)) return setStatus('The number of variables n must be a whole number from 0 to 50.', true);
-    if (state.files.length < 2) return setStatus('Add at least two files to pool.', true);
-    if (n === null) {
+    const given = givenN();
+    if (Number.isNaN(given)) return setStatus('The number of variables n must be a whole number from 0 to 50.', true);
+    if (state.files.length < (mode === 'exact' ? 1 : 2)) return setStatus('Add at least two files to pool.', true);
+    const files = state.files.map((f) => ({ name: f.name, bytes: f.bytes }));
+    let n = given;
+    if (mode === 'bimixd' && n === null) {
       const first = state.files[0].info;
       if (!first || first.n === null || first.n === undefined) {
         return setStatus('n cannot be inferred from the first file: set the number of variables n.', true);
       }
       n = first.n;
     }
-    if (mode === 'exact') return setStatus('Exact pooling is not in this build of the page yet.', true);
     button.disabled = true;
     progress.hidden = false;
     progress.value = 0;
     try {
-      const outcome = await poolAsBimixD(state.files.map((f) => ({ name: f.name, bytes: f.bytes })), n,
-        async (done, total) => {
-          progress.max = total;
-          progress.value = done;
-          await new Promise((resolve) => setTimeout(resolve, 0));
-        });
+      if (mode === 'exact') {
+        // One call of the core: the bar runs without a measure while it works.
+        progress.removeAttribute('value');
+        setStatus(`Pooling ${files.length} files exactly\u2026`, false);
+        await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+        await showExact(await poolExactly(files, given), given);
+        return;
+      }
+      const outcome = await poolAsBimixD(files, n, async (done, total) => {
+        progress.max = total;
+        progress.value = done;
+        await new Promise((resolve) => setTimeout(resolve, 0));
+      });
       await showOutcome(outcome, n);
     } finally {
       button.disabled = false;
@@ -491,17 +524,31 @@
       setStatus(`BimixD stops${where}: ${outcome.console.trim().replace(/\s+/g, ' ')}`, true);
       return;
     }
-    const info = await readFile(outcome.output, n);
-    state.result = outcome.output;
-    setStatus(`Pooled ${outcome.steps + 1} files as BimixD does${outcome.steps > 1 ? ' (a chain of ' + outcome.steps + ' runs)' : ''}: ` +
-      `total sample size ${info.ok ? info.size : '?'}.`, false);
+    await showResult(outcome.output, n,
+      `Pooled ${outcome.steps + 1} files as BimixD does${outcome.steps > 1 ? ' (a chain of ' + outcome.steps + ' runs)' : ''}.`);
+  }
+
+  async function showExact(outcome, n) {
+    if (outcome.output === null) {
+      setStatus(`bimix-pool stops: ${outcome.console.trim()}`, true);
+      return;
+    }
+    const note = outcome.console.trim();
+    await showResult(outcome.output, n,
+      `Pooled ${state.files.length} files exactly: every written digit is correct.${note ? ' ' + note : ''}`);
+  }
+
+  async function showResult(output, n, text) {
+    const info = await readFile(output, n);
+    state.result = output;
+    setStatus(`${text} Total sample size ${info.ok ? info.size : '?'}.`, false);
     const download = element('button', { type: 'button', id: 'download-button' }, 'Download the result (totals.txt)');
     download.addEventListener('click', () => downloadResult('totals.txt'));
     const result = $('result');
     result.append(element('div', { class: 'result-actions' }, download));
     if (info.ok) result.append(statsTables(info, 'result'));
     result.append(element('pre', { class: 'raw', 'aria-label': 'The result file as text' },
-      decoder.decode(outcome.output).replace(/\r\n/g, '\n')));
+      decoder.decode(output).replace(/\r\n/g, '\n')));
   }
 
   function downloadResult(name) {
@@ -550,7 +597,9 @@
   globalThis.bimix = {
     readFile,
     poolAsBimixD,
+    poolExactly,
     runProgram,
+    runPoolTool,
     addFile,
     files: () => state.files,
     result: () => state.result,

@@ -6,6 +6,7 @@
 // records start at zero and nothing of an earlier run is left in them.
 //
 //   bimix_run_program   BimixD itself, with its parameters
+//   bimix_run_pool_tool bimix-pool itself, with its parameters
 //   bimix_walk_elements one file's elements read one by one by the read stage
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "platform/enclosed_run.h"
 #include "platform/files.h"
 #include "pooling/float_env.h"
+#include "pooltool/pool_tool.h"
 #include "programs/console_program.h"
 #include "runtime/stop.h"
 #include "statsfile/reader.h"
@@ -31,6 +33,11 @@ struct ProgramCall {
 void RunProgram(void* context) {
   const ProgramCall& call = *static_cast<ProgramCall*>(context);
   Run(ConsoleProgram, call.Argc, call.Argv);
+}
+
+void RunPoolProgram(void* context) {
+  const ProgramCall& call = *static_cast<ProgramCall*>(context);
+  RunPoolTool(call.Argc, call.Argv);
 }
 
 // --- The walk over one file's elements --------------------------------------
@@ -92,6 +99,12 @@ extern "C" {
 int bimix_run_program(int argc, char** argv) {
   ProgramCall call{argc, argv};
   return RunEnclosed(RunProgram, &call);
+}
+
+// Runs bimix-pool with argv[0..argc); gives its exit code.
+int bimix_run_pool_tool(int argc, char** argv) {
+  ProgramCall call{argc, argv};
+  return RunEnclosed(RunPoolProgram, &call);
 }
 
 // Walks the elements of the file name, at most limit of them: gives 0 when
