@@ -373,7 +373,7 @@
       .replace(/[eE]-\$([0-9a-fA-F]+)$/, (m, h) => 'e-' + parseInt(h, 16)));
     if (!Number.isFinite(value)) return null;
     const v = Math.max(-1, Math.min(1, value));
-    const fade = Math.round(255 * (1 - Math.abs(v) * 0.75));
+    const fade = Math.round(255 * (1 - Math.abs(v) * 0.6));  // black text stays readable on both ends
     return v >= 0 ? `rgb(255, ${fade}, ${fade})` : `rgb(${fade}, ${fade}, 255)`;
   }
 
