@@ -156,11 +156,13 @@
     return runEntry('_bimix_run_pool_tool', 'bimix-pool', args, files);
   }
 
-  // The elements of one file as the read stage takes them, one by one.
-  async function walkElements(bytes, limit) {
+  // The elements of one file as the read stage takes them, one by one
+  // (entry '_bimix_walk_elements'), or as bimix-pool takes them, exactly
+  // ('_bimix_scan_elements').
+  async function walkElements(bytes, limit, entry = '_bimix_walk_elements') {
     const files = new Map([['file', bytes]]);
     const { core } = await newCore(files);
-    const code = core._bimix_walk_elements(putString(core, 'file'), limit);
+    const code = core[entry](putString(core, 'file'), limit);
     const count = core._bimix_walk_count();
     const endsAt = core._bimix_walk_ends() >> 2;
     return {
@@ -232,13 +234,24 @@
   // element count).  Gives { ok, n, elements (texts), size, problem }.
   async function readFile(content, n) {
     const bytes = asBytes(content);
-    const walk = await walkElements(bytes, WalkLimit);
+    let walk = await walkElements(bytes, WalkLimit);
+    let note = null;
+    if (walk.code === 205) {
+      // A value beyond the six-byte real: BimixD stops there, but the exact
+      // pooling reads it; the file is shown as bimix-pool reads it.
+      const count = walk.ends.length;
+      const from = tokenStart(bytes, count === 0 ? 0 : walk.ends[count - 1], walk.head);
+      const place = lineAndColumn(bytes, from);
+      note = `Line ${place.line}, column ${place.column}: the number \u201c${decoder.decode(bytes.subarray(from, walk.head))}\u201d ` +
+        'is too large for the six-byte real of BimixD, which stops there with error 205; the exact pooling reads it.';
+      walk = await walkElements(bytes, WalkLimit, '_bimix_scan_elements');
+    }
     const texts = walk.ends.map((end, k) => {
       const from = tokenStart(bytes, k === 0 ? 0 : walk.ends[k - 1], end);
       return decoder.decode(bytes.subarray(from, end));
     });
     const count = walk.ends.length;
-    const result = { ok: false, n, count, elements: texts, problem: null };
+    const result = { ok: false, n, count, elements: texts, problem: null, note };
     const badAt = walk.code !== 0 ? count : Infinity;  // the element where the walk stopped
 
     if (n === null || n === undefined) {
@@ -452,6 +465,7 @@
       else {
         card.append(element('p', { class: 'message' },
           `n = ${info.n}${givenN() === null ? ' (inferred from its ' + info.count + ' numbers)' : ''}: read without error.`));
+        if (info.note) card.append(element('p', { class: 'message warning', text: info.note }));
         card.append(statsTables(info, entry.name));
       }
       list.append(card);

@@ -8,16 +8,20 @@
 //   bimix_run_program   BimixD itself, with its parameters
 //   bimix_run_pool_tool bimix-pool itself, with its parameters
 //   bimix_walk_elements one file's elements read one by one by the read stage
+//   bimix_scan_elements the same file's elements as bimix-pool takes them
 #include <cstddef>
 #include <cstdint>
 
 #include "driver/run.h"
+#include "exact/sample_input.h"
 #include "platform/enclosed_run.h"
 #include "platform/files.h"
 #include "pooling/float_env.h"
 #include "pooltool/pool_tool.h"
 #include "programs/console_program.h"
 #include "runtime/stop.h"
+#include "statsfile/element_scan.h"
+#include "statsfile/number_syntax.h"
 #include "statsfile/reader.h"
 #include "statsfile/text_input.h"
 
@@ -91,6 +95,39 @@ void WalkElements(void* context) {
   }
 }
 
+// --- The elements as bimix-pool takes them ------------------------------------
+//
+// The byte rules and the number syntax of every reader, each element taken
+// as its text's exact value (never narrowed): the elements' places in the
+// file, up to the end of its data or to the first one that is no number.
+
+SampleInput ScanInput;
+
+uint32_t OffsetOf(const SampleInput& input) { return uint32_t(input.BlockStart + input.Position); }
+
+// 0 when the data ended (or limit elements were read), 106 at a token that
+// is no number, else the outcome of the failed open or read.
+int ScanElements(Walk& walk) {
+  const int opened = OpenSampleInput(ScanInput, walk.Name);
+  if (opened != 0) return opened;
+  int outcome = 0;
+  uint8_t token[MaxTokenLength];
+  while (walk.Count < walk.Limit) {
+    if (!ElementFollows(ScanInput) || !SkipSeparators(ScanInput)) break;
+    const size_t length = TakeToken(ScanInput, token);
+    NumberParts parts;
+    if (ScanInput.Failure == 0 && (!ScanNumberToken(token, length, &parts) || !NumberFitsExtended(parts))) {
+      outcome = 106;
+      break;
+    }
+    walk.Ends[walk.Count++] = OffsetOf(ScanInput);
+  }
+  if (ScanInput.Failure != 0) outcome = ScanInput.Failure;
+  walk.Head = OffsetOf(ScanInput);
+  CloseSampleInput(ScanInput);
+  return outcome;
+}
+
 }  // namespace
 
 extern "C" {
@@ -117,6 +154,15 @@ int bimix_walk_elements(const char* name, int limit) {
   const int code = RunEnclosed(WalkElements, &TheWalk);
   TheWalk.Head = Position(WalkFiles[0]);
   return code == ShortFileEnd || code == -1 ? 0 : code;
+}
+
+// The same walk by bimix-pool's reading (the walk's results as above).
+int bimix_scan_elements(const char* name, int limit) {
+  TheWalk.Name = name;
+  TheWalk.Limit = limit < MaxWalk ? limit : MaxWalk;
+  TheWalk.Count = 0;
+  TheWalk.Head = 0;
+  return ScanElements(TheWalk);
 }
 
 int bimix_walk_count() { return TheWalk.Count; }

@@ -207,6 +207,12 @@ class PageTest(unittest.TestCase):
         short = self.call("return await window.bimix.readFile(args[0], 2);", VALID2[:-6].decode())
         self.assertEqual("short", short["problem"]["kind"])
         self.assertIn("The file ends after 8 elements; n = 2 needs 9", short["problem"]["text"])
+        # A value beyond the six-byte real: BimixD's reading stops there, the
+        # exact one goes on; the file is shown with a note at its place.
+        huge = self.call("return await window.bimix.readFile(args[0], null);", VALID2.replace(b"0.3 1", b"0.3 1E50").decode())
+        self.assertTrue(huge["ok"])
+        self.assertEqual("1E50", huge["correlations"][1][1])
+        self.assertIn("Line 4, column 6: the number \u201c1E50\u201d is too large", huge["note"])
         if OPTIONS.screenshots:
             cards[2].screenshot(str(Path(OPTIONS.screenshots, "web-file-error.png")))
 
@@ -259,7 +265,7 @@ class PageTest(unittest.TestCase):
                 self.assertEqual(exact[2], None if got[3] is None else base64.b64decode(got[3]))
                 self.assertEqual(exact[1], got[4])
         # The random cases hold the runs' stops as well as their results.
-        self.assertGreater(stops, 5)
+        self.assertGreater(stops, len(cases) // 60)
         self.assertLess(stops, len(cases) // 2)
 
     def test_no_request_leaves_the_page(self):
