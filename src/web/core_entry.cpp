@@ -84,7 +84,7 @@ uint32_t Position(const TextInput& file) { return uint32_t(Delivered - (file.Len
 
 void WalkElements(void* context) {
   Walk& walk = *static_cast<Walk*>(context);
-  Files.Read = CountingRead;
+  Files.Read = CountingRead;  // this instance of the module serves this one walk
   OpenTextInput(WalkFiles[0], walk.Name);
   CountedHandle = WalkFiles[0].File.Value;
   OpenTextInput(WalkFiles[1], walk.Name);
