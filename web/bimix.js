@@ -164,21 +164,17 @@
     const { core } = await newCore(files);
     const code = core[entry](putString(core, 'file'), limit);
     const count = core._bimix_walk_count();
-    const endsAt = core._bimix_walk_ends() >> 2;
+    const list = (at) => Array.from(core.HEAPU32.subarray(at >> 2, (at >> 2) + count));
     return {
       code,
-      ends: Array.from(core.HEAPU32.subarray(endsAt, endsAt + count)),
+      ends: list(core._bimix_walk_ends()),
       head: core._bimix_walk_head(),
+      starts: list(core._bimix_walk_starts()),
+      headStart: core._bimix_walk_head_start(),
     };
   }
 
   // --- Places in a text --------------------------------------------------
-
-  // The first number byte (33..255) at or after from.
-  function tokenStart(bytes, from, to) {
-    while (from < to && bytes[from] <= 32) from++;
-    return from;
-  }
 
   // Line and column (both from 1) of a byte offset: CR LF, a lone CR and a
   // lone LF each end a line, as an editor shows them.
@@ -234,22 +230,22 @@
   // element count).  Gives { ok, n, elements (texts), size, problem }.
   async function readFile(content, n) {
     const bytes = asBytes(content);
+    // BimixD's read stage gives the verdict; bimix-pool's reading (the same
+    // byte rules and syntax, nothing narrowed) gives where each token lies.
     let walk = await walkElements(bytes, WalkLimit);
+    const places = await walkElements(bytes, WalkLimit, '_bimix_scan_elements');
+    const tokenAt = (k) => (k < places.starts.length ? places.starts[k] : places.headStart);
     let note = null;
     if (walk.code === 205) {
       // A value beyond the six-byte real: BimixD stops there, but the exact
       // pooling reads it; the file is shown as bimix-pool reads it.
-      const count = walk.ends.length;
-      const from = tokenStart(bytes, count === 0 ? 0 : walk.ends[count - 1], walk.head);
+      const from = tokenAt(walk.ends.length);
       const place = lineAndColumn(bytes, from);
       note = `Line ${place.line}, column ${place.column}: the number \u201c${decoder.decode(bytes.subarray(from, walk.head))}\u201d ` +
         'is too large for the six-byte real of BimixD, which stops there with error 205; the exact pooling reads it.';
-      walk = await walkElements(bytes, WalkLimit, '_bimix_scan_elements');
+      walk = places;
     }
-    const texts = walk.ends.map((end, k) => {
-      const from = tokenStart(bytes, k === 0 ? 0 : walk.ends[k - 1], end);
-      return decoder.decode(bytes.subarray(from, end));
-    });
+    const texts = walk.ends.map((end, k) => decoder.decode(bytes.subarray(tokenAt(k), end)));
     const count = walk.ends.length;
     const result = { ok: false, n, count, elements: texts, problem: null, note };
     const badAt = walk.code !== 0 ? count : Infinity;  // the element where the walk stopped
@@ -270,7 +266,7 @@
     const variables = result.n;
     const needed = variables === null || variables === undefined ? null : (variables + 1) * (variables + 1);
     if (walk.code !== 0 && (needed === null || badAt < needed)) {
-      const from = tokenStart(bytes, count === 0 ? 0 : walk.ends[count - 1], walk.head);
+      const from = tokenAt(count);
       const place = lineAndColumn(bytes, from);
       const token = decoder.decode(bytes.subarray(from, walk.head));
       const what = walk.code === 106

@@ -67,8 +67,12 @@ struct Walk {
   const char* Name;
   int Limit;
   int Count;
-  uint32_t Ends[MaxWalk];  // the position after each element
-  uint32_t Head;           // the position where the walk ended
+  uint32_t Ends[MaxWalk];    // the position after each element
+  uint32_t Head;             // the position where the walk ended
+  // bimix-pool's reading only: where each element's token begins, and where
+  // the token that ended the walk begins (else Head).
+  uint32_t Starts[MaxWalk];
+  uint32_t HeadStart;
 };
 Walk TheWalk;
 
@@ -99,7 +103,8 @@ void WalkElements(void* context) {
 //
 // The byte rules and the number syntax of every reader, each element taken
 // as its text's exact value (never narrowed): the elements' places in the
-// file, up to the end of its data or to the first one that is no number.
+// file (where each token begins and ends), up to the end of its data or to
+// the first one that is no number.
 
 SampleInput ScanInput;
 
@@ -114,16 +119,20 @@ int ScanElements(Walk& walk) {
   uint8_t token[MaxTokenLength];
   while (walk.Count < walk.Limit) {
     if (!ElementFollows(ScanInput) || !SkipSeparators(ScanInput)) break;
+    const uint32_t start = OffsetOf(ScanInput);
     const size_t length = TakeToken(ScanInput, token);
     NumberParts parts;
     if (ScanInput.Failure == 0 && (!ScanNumberToken(token, length, &parts) || !NumberFitsExtended(parts))) {
+      walk.HeadStart = start;
       outcome = 106;
       break;
     }
+    walk.Starts[walk.Count] = start;
     walk.Ends[walk.Count++] = OffsetOf(ScanInput);
   }
   if (ScanInput.Failure != 0) outcome = ScanInput.Failure;
   walk.Head = OffsetOf(ScanInput);
+  if (outcome != 106) walk.HeadStart = walk.Head;
   CloseSampleInput(ScanInput);
   return outcome;
 }
@@ -168,5 +177,7 @@ int bimix_scan_elements(const char* name, int limit) {
 int bimix_walk_count() { return TheWalk.Count; }
 const uint32_t* bimix_walk_ends() { return TheWalk.Ends; }
 uint32_t bimix_walk_head() { return TheWalk.Head; }
+const uint32_t* bimix_walk_starts() { return TheWalk.Starts; }
+uint32_t bimix_walk_head_start() { return TheWalk.HeadStart; }
 
 }  // extern "C"

@@ -207,6 +207,11 @@ class PageTest(unittest.TestCase):
         short = self.call("return await window.bimix.readFile(args[0], 2);", VALID2[:-6].decode())
         self.assertEqual("short", short["problem"]["kind"])
         self.assertIn("The file ends after 8 elements; n = 2 needs 9", short["problem"]["text"])
+        # A token of 70 number bytes is two elements: its first 64 bytes and
+        # the 6 after them.
+        long = "0." + "1234567890" * 6 + "12345678"
+        split = self.call("return await window.bimix.readFile(args[0], 0);", long)
+        self.assertEqual([long[:64], long[64:]], split["elements"])
         # A value beyond the six-byte real: BimixD's reading stops there, the
         # exact one goes on; the file is shown with a note at its place.
         huge = self.call("return await window.bimix.readFile(args[0], null);", VALID2.replace(b"0.3 1", b"0.3 1E50").decode())
