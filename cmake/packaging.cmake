@@ -22,8 +22,9 @@ statistics for the two samples joined, without the raw data, and writes them
 in the same layout, so that a result can be pooled again with a further
 sample.
 
-The package holds the console program BimixD and, where it was built, the
-windowed program bimix, which runs the same dialogue in a small text window.")
+The package holds the console program BimixD, the program bimix-pool, which
+pools any number of samples exactly, and, where it was built, the windowed
+program bimix, which runs the same dialogue in a small text window.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 

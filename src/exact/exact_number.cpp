@@ -5,6 +5,7 @@
 
 namespace {
 
+constexpr size_t MaxSmallDigits = 18;
 constexpr uint64_t ChunkLimit = 1000000000000000000ULL;  // 10^18
 
 // Appends the digits of text[0..count) to value: eighteen at a time in a
@@ -45,15 +46,44 @@ void ExactNumberOf(const NumberParts& parts, ExactNumber& number) {
     }
   }
   exponent -= int(fractionCount);
+  // Leading zeros change nothing: "0.0001" is the one digit 1.
+  const uint8_t* fraction = parts.FractionDigits;
+  while (integerCount > 0 && integer[0] == '0') {
+    ++integer;
+    --integerCount;
+  }
+  if (integerCount == 0) {
+    while (fractionCount > 0 && fraction[0] == '0') {
+      ++fraction;
+      --fractionCount;
+    }
+  }
+  number.Small = integerCount + fractionCount <= MaxSmallDigits;
+  if (number.Small) {
+    // At most 18 digits: the machine integer first, the big one from it.
+    int64_t value = 0;
+    for (size_t k = 0; k < integerCount; ++k) value = value * 10 + (integer[k] - '0');
+    for (size_t k = 0; k < fractionCount; ++k) value = value * 10 + (fraction[k] - '0');
+    number.Negative = value != 0 && parts.Negative;
+    number.Exponent = value != 0 ? exponent : 0;
+    number.SmallDigits = number.Negative ? -value : value;
+    return;
+  }
+  number.SmallDigits = 0;
   number.Digits = 0;
   bool started = false;
   AppendDigits(integer, integerCount, number.Digits, started);
-  AppendDigits(parts.FractionDigits, fractionCount, number.Digits, started);
-  if (number.Digits == 0) {
-    number.Negative = false;
-    number.Exponent = 0;
-    return;
-  }
+  AppendDigits(fraction, fractionCount, number.Digits, started);
   number.Negative = parts.Negative;
   number.Exponent = exponent;
+}
+
+BigInteger SignedDigits(const ExactNumber& number) {
+  if (number.Small) return BigInteger(number.SmallDigits);
+  return number.Negative ? BigInteger(-number.Digits) : number.Digits;
+}
+
+BigInteger MagnitudeDigits(const ExactNumber& number) {
+  if (number.Small) return BigInteger(number.SmallDigits < 0 ? -number.SmallDigits : number.SmallDigits);
+  return number.Digits;
 }

@@ -4,15 +4,27 @@
 // 1 x 10^16.
 #pragma once
 
+#include <cstdint>
+
 #include "exact/big_integer.h"
 #include "statsfile/number_syntax.h"
 
-// +-Digits x 10^Exponent; zero is Digits 0, Exponent 0, not negative.
+// +-D x 10^Exponent, D the digits without trailing zeros; zero is D 0,
+// Exponent 0, not negative.  A number of at most 18 significant digits is
+// held as a machine integer (for the fixed-width pooling, fast_pool.h), any
+// other one in Digits.
 struct ExactNumber {
   bool Negative;
-  BigInteger Digits;  // without trailing zeros
+  bool Small;           // D fits SmallDigits
+  int64_t SmallDigits;  // +-D when Small
+  BigInteger Digits;    // D when not Small
   int Exponent;
   int Places;  // the place of the last digit as written: 3 for "0.250", -2 for "5E2"
 };
 
 void ExactNumberOf(const NumberParts& parts, ExactNumber& number);
+
+// +-D and D as big integers; whether the number is zero.
+BigInteger SignedDigits(const ExactNumber& number);
+BigInteger MagnitudeDigits(const ExactNumber& number);
+inline bool IsZero(const ExactNumber& number) { return number.Small && number.SmallDigits == 0; }

@@ -22,7 +22,7 @@ void AddScaled(ScaledInteger& sum, BigInteger term, int scale) {
   sum.Value += term;
 }
 
-BigInteger Signed(const ExactNumber& number) { return number.Negative ? BigInteger(-number.Digits) : number.Digits; }
+BigInteger Signed(const ExactNumber& number) { return SignedDigits(number); }
 
 // a x 10^-a.Scale as a plain quotient: numerator and denominator factors.
 void ApplyScale(int scale, BigInteger& numerator, BigInteger& denominator) {
@@ -62,7 +62,7 @@ void AddExactSample(ExactPool& pool, const std::vector<ExactNumber>& elements, c
       const ExactNumber& si = deviations[i - 1];
       const size_t cell = Cell(n, i, j);
       if (i == j) {
-        AddScaled(pool.Within[cell], sizeLess1 * si.Digits * si.Digits, -2 * si.Exponent);
+        AddScaled(pool.Within[cell], sizeLess1 * Signed(si) * Signed(si), -2 * si.Exponent);
       } else {
         const ExactNumber& r = correlations[cell];
         AddScaled(pool.Within[cell], sizeLess1 * Signed(r) * Signed(si) * Signed(sj),

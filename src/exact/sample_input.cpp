@@ -1,6 +1,7 @@
 // bimix-pool's reading of a sample file (see sample_input.h).
 #include "exact/sample_input.h"
 
+#include "platform/break_event.h"
 #include "statsfile/element_scan.h"
 
 int OpenSampleInput(SampleInput& input, const char* name) {
@@ -39,6 +40,14 @@ int RefillSampleInput(SampleInput& input) {
     input.BlockStart += input.Length;
     input.Position = 0;
     input.Length = got;
+    // A break given while the blocks come ends the reading too: a file that
+    // never ends (/dev/zero, an endless pipe) can so always be left.
+    if (BreakRaised()) {
+      input.Failure = FileInterrupted;
+      input.Ended = true;
+      input.Length = 0;
+      return -1;
+    }
     return input.Block[0];
   }
   return -1;

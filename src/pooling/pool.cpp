@@ -5,11 +5,13 @@
 // samples are pooled, and the pooled values are turned back into sample form.
 // The grouping of every expression below is the rule itself: each operation is
 // one extended operation, rounded to nearest, and nothing is narrowed between
-// them.  Counts are 16-bit: the total wraps modulo 65536 and "count - 1" is
-// taken on the 16-bit value, so a count of 0 gives 65535.
+// them.  Counts are 16-bit: a total beyond 65535 stops the run where it is
+// formed, before any other step, and "count - 1" is taken on the 16-bit
+// value, so a count of 0 gives 65535.
 #include "pooling/pool.h"
 
 #include "pooling/float_env.h"
+#include "pooling/total_size.h"
 #include "runtime/fast_paths.h"
 
 namespace {
@@ -24,7 +26,7 @@ using Step = StoredExtended;
 PairStats PoolPair(const PairStats& first, const PairStats& second) {
   Step mx1 = first.Mx, sx1 = first.Sx, my1 = first.My, sy1 = first.Sy, r1 = first.R;
   Step mx2 = second.Mx, sx2 = second.Sx, my2 = second.My, sy2 = second.Sy, r2 = second.R;
-  const uint16_t total = uint16_t(first.N + second.N);
+  const uint16_t total = TotalSize(first.N, second.N);
   const Extended n1 = first.N, n2 = second.N, n = total;
   const Extended n1Less1 = uint16_t(first.N - 1), n2Less1 = uint16_t(second.N - 1);
   const Extended nLess1 = uint16_t(total - 1);

@@ -18,8 +18,9 @@ struct PairStats {
   uint16_t N;
 };
 
-// Pools one pair in extended arithmetic.  A fault stops the run at the
-// operation that raised it (a count of 0, a zero pooled variance, a total of 1).
+// Pools one pair in extended arithmetic.  A total count beyond 65535 stops
+// the run with 215 before any arithmetic; a fault stops it at the operation
+// that raised it (a count of 0, a zero pooled variance).
 PairStats PoolPair(const PairStats& first, const PairStats& second);
 
 // PoolPair of the pair (i, j) of the two samples, each widened from its Real6.
@@ -38,8 +39,8 @@ void PoolSamplesPairByPair(const SampleStats& first, const SampleStats& second, 
 // The same totals, bit for bit, with the work that depends on one variable
 // alone done once per variable instead of once per pair (pool_at_once.cpp).
 // It runs with every fault masked and never stops the run: it gives false when
-// any operation raised invalid, zero divide or overflow, or a result lies
-// beyond the Real6 range, which is exactly when the pair-by-pair loop would
-// stop; the caller then runs that loop from the first pair.  On false, totals
-// may hold some of its correlations.
+// the total count exceeds 65535, any operation raised invalid, zero divide or
+// overflow, or a result lies beyond the Real6 range, which is exactly when the
+// pair-by-pair loop would stop; the caller then runs that loop from the first
+// pair.  On false, totals may hold some of its correlations.
 bool PoolSamplesAtOnce(const SampleStats& first, const SampleStats& second, int n, TotalStats& totals);

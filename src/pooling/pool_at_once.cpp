@@ -28,6 +28,7 @@
 
 #include "pooling/float_env.h"
 #include "pooling/real6_quick.h"
+#include "pooling/total_size.h"
 
 namespace {
 
@@ -46,7 +47,8 @@ struct VariableTerms {
 // Static, so that every term is stored before the flags are looked at.
 VariableTerms Terms[StatsCapacity + 1];
 
-// The counts as PoolPair takes them: exact integers, "count - 1" on 16 bits.
+// The counts as PoolPair takes them: exact integers, "count - 1" on 16 bits;
+// their total fits 16 bits (the caller has checked it).
 struct Counts {
   Extended N1, N2, N, N1Less1, N2Less1, NLess1;
   uint16_t Total;
@@ -86,6 +88,9 @@ void ComputeTerms(const Counts& c, Extended mx1, Extended sx1, Extended mx2, Ext
 
 bool PoolSamplesAtOnce(const SampleStats& first, const SampleStats& second, int n, TotalStats& totals) {
   if (n <= 0) return true;
+  // A total beyond 65535 stops the loop in its first pair, before any
+  // arithmetic: the loop reports it from its own place.
+  if (!TotalSizeFits(first.Size, second.Size)) return false;
   const Counts c = CountsOf(first.Size, second.Size);
   MaskedFloatSection masked = EnterMaskedFloat();
   bool stored = true;

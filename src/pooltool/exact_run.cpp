@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "exact/fast_pool.h"
 #include "exact/pool_sums.h"
 #include "exact/sample_input.h"
 #include "platform/break_event.h"
@@ -20,6 +21,7 @@
 #include "pooltool/pool_output.h"
 #include "pooltool/report.h"
 #include "pooltool/sample_check.h"
+#include "runtime/fast_paths.h"
 #include "runtime/stop.h"
 #include "statsfile/layout.h"
 
@@ -71,11 +73,15 @@ void ReportInputFault(const char* name, int n, const InputFault& fault) {
 bool SampleSize(const char* name, int n, const ExactNumber& number, const InputFault& last, BigInteger& size) {
   const std::string what = FileLabel(name) + ": " + ElementName(n, uint64_t(ElementCount(n))) + " '" +
                            TokenText(last.Token, last.TokenLength) + "'";
-  if (number.Negative || number.Digits == 0 || number.Exponent < 0) {
+  if (number.Negative || IsZero(number) || number.Exponent < 0) {
     Say(what + " is not a whole number of at least 1");
     return false;
   }
-  size = number.Digits * PowerOfTen(number.Exponent);
+  if (number.Exponent >= MaxSizeDigits) {
+    Say(what + " is too large (sizes below 10^" + std::to_string(MaxSizeDigits) + ")");
+    return false;
+  }
+  size = MagnitudeDigits(number) * PowerOfTen(number.Exponent);
   if (size >= PowerOfTen(MaxSizeDigits)) {
     Say(what + " is too large (sizes below 10^" + std::to_string(MaxSizeDigits) + ")");
     return false;
@@ -133,6 +139,8 @@ struct ExactSink {
 int RunExactPool(const PoolOptions& options) {
   int n = options.Variables;
   ExactPool pool;
+  FastPool fast;
+  bool onFastPath = FastPathsBuilt;
   std::vector<ExactNumber> elements;
   InputFault fault;
   bool impossible = false;
@@ -160,12 +168,22 @@ int RunExactPool(const PoolOptions& options) {
       return ExitInputOrOutput;
     }
     if (inferring && !InferVariables(name, elements.size(), n)) return ExitInputOrOutput;
-    if (f == 0) StartExactPool(pool, n);
+    if (f == 0) {
+      StartExactPool(pool, n);
+      if (onFastPath) StartFastPool(fast, n);
+    }
     BigInteger size;
     if (!SampleSize(name, n, elements[size_t(ElementCount(n) - 1)], fault, size)) return ExitInputOrOutput;
     if (options.Check && !CheckSample(name, n, elements, size)) impossible = true;
+    // The fixed-width sums while every sample fits them, then the general ones.
+    if (onFastPath && AddFastSample(fast, elements, size)) continue;
+    if (onFastPath) {
+      FastPoolToExact(fast, pool);
+      onFastPath = false;
+    }
     AddExactSample(pool, elements, size);
   }
+  if (onFastPath) FastPoolToExact(fast, pool);
   if (impossible) return ExitInputOrOutput;
 
   // Step 2.

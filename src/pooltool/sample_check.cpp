@@ -9,7 +9,7 @@
 
 namespace {
 
-BigInteger Signed(const ExactNumber& x) { return x.Negative ? BigInteger(-x.Digits) : x.Digits; }
+BigInteger Signed(const ExactNumber& x) { return SignedDigits(x); }
 
 // x x 10^scale, for a scale at which x is whole (scale >= -x.Exponent).
 BigInteger AtScale(const ExactNumber& x, int scale) { return Signed(x) * PowerOfTen(x.Exponent + scale); }
@@ -17,7 +17,7 @@ BigInteger AtScale(const ExactNumber& x, int scale) { return Signed(x) * PowerOf
 // The sign of |x| - 1.
 int CompareMagnitudeWithOne(const ExactNumber& x) {
   const int scale = std::max(0, -x.Exponent);
-  const BigInteger magnitude = x.Digits * PowerOfTen(x.Exponent + scale);
+  const BigInteger magnitude = MagnitudeDigits(x) * PowerOfTen(x.Exponent + scale);
   const BigInteger& one = PowerOfTen(scale);
   return magnitude > one ? 1 : magnitude == one ? 0 : -1;
 }
@@ -76,7 +76,7 @@ bool CheckSample(const char* name, int n, const std::vector<ExactNumber>& elemen
   for (int i = 1; i <= n; ++i) {
     const ExactNumber& s = deviations[i - 1];
     if (s.Negative) Report(uint64_t(n + i), "a standard deviation below 0");
-    if (size == 1 && s.Digits != 0) Report(uint64_t(n + i), "a nonzero standard deviation with a sample size of 1");
+    if (size == 1 && !IsZero(s)) Report(uint64_t(n + i), "a nonzero standard deviation with a sample size of 1");
   }
   int scale = 0;
   for (int j = 1; j <= n; ++j) {

@@ -148,6 +148,11 @@ TEST(TotalsFile, EveryStopLeavesTheOldFileAndNoStrayFile) {
        {{"a.txt", "5 2 1 10"}, {"b.txt", "5 2 1 0"}}, 200},
       {"second sample of size 0 without a deviation", {"1", "a.txt", "b.txt", "out.txt", "y"},
        {{"a.txt", "5 2 1 10"}, {"b.txt", "5 0 1 0"}}, 207},
+      // Sizes whose sum exceeds 65535: refused before any pair is pooled.
+      {"a total sample size beyond 65535", {"2", "a.txt", "b.txt", "out.txt", "y"},
+       {{"a.txt", "1 2 3 4 1 0.5 0.5 1 40000"}, {"b.txt", "2 1 3 1 1 0.2 0.2 1 30000"}}, 215},
+      {"a total of 65536, which wraps to 0", {"1", "a.txt", "b.txt", "out.txt", "y"},
+       {{"a.txt", "0 2 1 65535"}, {"b.txt", "0 1 1 1"}}, 215},
       // The limit on file sizes makes the third write of the temporary file fail (EFBIG).
       {"a write of the temporary file fails", {"50", "a.txt", "b.txt", "out.txt", "y"},
        {{"a.txt", wideFirst}, {"b.txt", wideSecond}}, EFBIG, 3 * 4096 + 100},

@@ -31,7 +31,7 @@ prefix=$work/prefix
 
 mandir=$prefix/share/man/man1
 program=$prefix/bin/BimixD
-pages=(BimixD.1)
+pages=(BimixD.1 bimix-pool.1)
 if [ "$has_window" = 1 ]; then pages+=(bimix.1); fi
 
 failures=0
@@ -62,7 +62,7 @@ render_plain() {
 }
 
 check_files() {
-  local expected=(bin/BimixD)
+  local expected=(bin/BimixD bin/bimix-pool)
   if [ "$has_window" = 1 ]; then expected+=(bin/bimix); fi
   for page in "${pages[@]}"; do expected+=("share/man/man1/$page.gz"); done
   expected+=(share/doc/bimix/copyright share/doc/bimix/changelog.gz)
@@ -111,7 +111,7 @@ check_render() {
     local warnings
     warnings=$(gzip -dc "$mandir/$page.gz" | groff -man -Tutf8 -ww -z 2>&1) || fail "$page: groff failed"
     [ -z "$warnings" ] || fail "$page: groff warns: $warnings"
-    render_plain "$page" | tail -n 1 | grep -qE "^bimix $version +$release_date +[A-Z]+\(1\)\$" ||
+    render_plain "$page" | tail -n 1 | grep -qE "^bimix $version +$release_date +[A-Z-]+\(1\)\$" ||
       fail "$page: the footer [$(render_plain "$page" | tail -n 1)] does not name bimix $version and $release_date"
   done
 }

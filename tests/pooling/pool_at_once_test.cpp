@@ -1,7 +1,7 @@
 // PoolSamplesAtOnce against the pair-by-pair loop of PoolPair, and the quick
 // Real6 conversions against Real6ToExtended and ExtendedToReal6: seeded random
 // inputs over every exponent of the six-byte format, with the fault cases
-// (sizes 0 and 1, wrapped totals, zero spread with equal means, values near
+// (sizes 0 and 1, totals beyond 65535, zero spread with equal means, values near
 // the largest and the smallest Real6).  Compared are the result bits and, for
 // a run that stops, the stop report with its number and its place.
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "pooling/float_env.h"
 #include "pooling/pool.h"
 #include "pooling/real6_quick.h"
+#include "pooling/total_size.h"
 #include "posix_support.h"
 #include "test_support.h"
 
@@ -60,7 +61,7 @@ uint16_t AnySize(Random& random) {
   switch (random() % 16) {
     case 0: return 0;
     case 1: return 1;
-    case 2: return uint16_t(65535 - random() % 4);  // totals that wrap to 0, 1, 2...
+    case 2: return uint16_t(65535 - random() % 4);  // totals beyond 65535, or close to it
     case 3: return 2;
     default: return uint16_t(2 + random() % 3000);
   }
@@ -177,6 +178,12 @@ TEST_F(PoolAtOnceTest, AMillionPairsGiveTheBitsOfPoolPairOrFallBackExactlyWhenIt
     RandomSamples(random, 2, round % 3 == 0 ? 40 : 2, first, second);
     fast = TotalStats{};
     const bool atOnce = PoolSamplesAtOnce(first, second, 2, fast);
+    // The loop stops in its first pair, before any arithmetic (the whole
+    // poolings below compare that stop).
+    if (!TotalSizeFits(first.Size, second.Size)) {
+      ASSERT_FALSE(atOnce) << "round " << round << ": sizes " << first.Size << ", " << second.Size;
+      continue;
+    }
 
     MaskedFloatSection masked = EnterMaskedFloat();
     bool storable = true;
@@ -234,7 +241,8 @@ TEST(PoolAtOnceDeathTest, TheFaultCasesStopAtTheSameOperationWithTheSameNumber) 
     uint16_t Size1, Size2;
     int Number;
   };
-  const Real6 zero{}, one = Stored(1), three = Stored(3), big = Stored(X(1.7e38)), tiny = Real6FromHex("010000000000");
+  const Real6 zero{}, one = Stored(1), three = Stored(3), big = Stored(X(1.7e38)), minusBig = Stored(X(-1.7e38));
+  const Real6 tiny = Real6FromHex("010000000000");
   const Case cases[] = {
       {"first size 0", one, one, three, one, 0, 5, 200},
       {"second size 0, its deviation zero", one, one, three, zero, 5, 0, 207},
@@ -242,9 +250,11 @@ TEST(PoolAtOnceDeathTest, TheFaultCasesStopAtTheSameOperationWithTheSameNumber) 
       {"sizes 1, equal means", three, one, three, one, 1, 1, 207},
       {"sizes 1, equal means 0", zero, one, zero, one, 1, 1, 207},
       {"zero spread, equal means", three, zero, three, zero, 4, 6, 207},
-      {"a total that wraps to 1", one, one, three, one, 65535, 2, 200},
-      {"a total that wraps to 0", one, one, three, one, 65535, 1, 200},
-      {"a mean beyond the range when stored", big, big, big, big, 65535, 3, 205},
+      {"a total of 65537", one, one, three, one, 65535, 2, 215},
+      {"a total of 65536", one, one, three, one, 65535, 1, 215},
+      {"a total of 70000", one, one, three, three, 40000, 30000, 215},
+      {"the largest total, 65535", one, one, three, three, 65534, 1, 0},
+      {"a deviation beyond the range when stored", big, zero, minusBig, zero, 1, 1, 205},
       {"the smallest values", tiny, tiny, tiny, tiny, 3, 4, 0},
       {"a sound variable", one, one, three, three, 3, 4, 0},
   };

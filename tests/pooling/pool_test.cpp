@@ -71,12 +71,10 @@ TEST_F(PoolTest, TheSpreadOfASampleOfSizeOneHasNoEffectAtAll) {
   EXPECT_EQ(BitsText(one.R), BitsText(other.R));
 }
 
-TEST_F(PoolTest, CountsAreSixteenBitAndTheTotalWraps) {
-  PairStats total = PoolPair(Pair(1, 1, 1, 1, X(0.5), 40000), Pair(2, 1, 2, 1, X(0.5), 30000));
-  EXPECT_EQ(total.N, 4464);  // 70000 mod 65536
-  // The arithmetic runs on the wrapped total: the mean exceeds both means.
-  EXPECT_EQ(total.Mx, Extended(40000 * 1 + 30000 * 2) / 4464);
-  EXPECT_EQ(PoolPair(Pair(1, 1, 1, 1, 0, 30000), Pair(2, 1, 2, 1, 0, 35535)).N, 65535);
+TEST_F(PoolTest, TheLargestTotalIs65535) {
+  PairStats total = PoolPair(Pair(1, 1, 1, 1, X(0.5), 30000), Pair(2, 1, 2, 1, X(0.5), 35535));
+  EXPECT_EQ(total.N, 65535);
+  EXPECT_EQ(total.Mx, Extended(30000 * 1 + 35535 * 2) / 65535);
 }
 
 TEST_F(PoolTest, EveryPairStoresTheSameMeansAndDeviationsOfAVariable) {
@@ -136,8 +134,14 @@ TEST(PoolDeathTest, FaultsStopTheRunWithTheirNumbers) {
       {"both sizes 0", Pair(1, 2, 1, 2, X(0.5), 0), Pair(3, 1, 3, 1, X(0.5), 0), 207},
       {"zero pooled variance, common mean 0", Pair(0, 0, 0, 0, 1, 1), Pair(0, 0, 0, 0, 1, 1), 207},
       {"zero pooled variance, common mean 3", Pair(3, 0, 3, 0, 1, 4), Pair(3, 0, 3, 0, 1, 6), 207},
-      {"a total that wraps to 1", Pair(1, 2, 1, 2, X(0.5), 65535), Pair(3, 1, 3, 1, X(0.5), 2), 200},
-      {"a total that wraps to 0", Pair(0, 0, 0, 0, 0, 65535), Pair(0, 0, 0, 0, 0, 1), 207},
+      // A total beyond 65535 is refused before any arithmetic, so before the
+      // faults that its wrapped value would raise (a total of 1 divides by
+      // 1 - 1 on the way back to sample deviations, one of 0 gives 0 / 0 in
+      // the means).
+      {"a total of 65537", Pair(1, 2, 1, 2, X(0.5), 65535), Pair(3, 1, 3, 1, X(0.5), 2), 215},
+      {"a total of 65536, all zero", Pair(0, 0, 0, 0, 0, 65535), Pair(0, 0, 0, 0, 0, 1), 215},
+      {"a total of 70000, sound values", Pair(1, 1, 1, 1, X(0.5), 40000), Pair(2, 1, 2, 1, X(0.5), 30000), 215},
+      {"the largest sizes", Pair(1, 1, 1, 1, X(0.5), 65535), Pair(2, 1, 2, 1, X(0.5), 65535), 215},
   };
   for (const auto& c : cases) {
     auto pool = [&] {
@@ -157,13 +161,13 @@ TEST(PoolDeathTest, AResultBeyondTheStorageRangeStopsWhenStored) {
     SetStopReporter(ReportToStandardError);
     InitFloatEnvironment();
     SampleStats first{}, second{};
+    // Two single values at either end of the range: the pooled deviation,
+    // 1.7e38 x sqrt(2), lies past the largest Real6.
     first.Means[1] = ExtendedToReal6(X(1.7e38));
-    second.Means[1] = ExtendedToReal6(X(1.7e38));
-    first.StdDevs[1] = second.StdDevs[1] = ExtendedToReal6(X(1e38));
+    second.Means[1] = ExtendedToReal6(X(-1.7e38));
     first.Correlations[1][1] = second.Correlations[1][1] = ExtendedToReal6(1);
-    // The sizes wrap to a total of 2: the mean grows past the largest Real6.
-    first.Size = 65535;
-    second.Size = 3;
+    first.Size = 1;
+    second.Size = 1;
     TotalStats totals{};
     PoolSamples(first, second, 1, totals);
     std::_Exit(0);

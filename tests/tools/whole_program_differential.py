@@ -15,7 +15,7 @@ The runs, each set given by its option:
   --runs N          seeded random runs that mix the common layout with
                     everything the general routines handle: exponents, long
                     digit strings, malformed tokens, short files, empty lines,
-                    Ctrl-Z, sizes of 0 and 1 and wrapped totals, zero spread
+                    Ctrl-Z, sizes of 0 and 1 and totals beyond 65535, zero spread
                     with equal means, values near the largest and the smallest
                     Real6 and beyond them, existing and refused outputs, an
                     output that is one of the inputs;
