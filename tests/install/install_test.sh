@@ -2,7 +2,7 @@
 # The installed programs: installs a built tree into a fresh prefix with
 # `cmake --install` and checks what landed there.
 #
-#   install_test.sh CHECK CMAKE BUILD_DIR DATA_DIR VERSION RELEASE_DATE HAS_WINDOW
+#   install_test.sh CHECK CMAKE BUILD_DIR DATA_DIR VERSION RELEASE_DATE HAS_WINDOW [HAS_WEB]
 #
 # CHECK is one of
 #   files     exactly the expected files are installed (the programs, their
@@ -18,14 +18,15 @@
 #             examples both ways and writes the bytes of the installed BimixD
 #             and bimix-pool; a CMake project finds the library with
 #             find_package(bimix); the installed Python module does the same
-# HAS_WINDOW is 1 when the windowed program bimix is part of the build.
+# HAS_WINDOW is 1 when the windowed program bimix is part of the build;
+# HAS_WEB is 1 when the built web page is installed with it.
 #
 # The program runs in a new session (setsid), so it has no controlling
 # terminal: its messages go to standard error, its answers come from
 # standard input.
 set -euo pipefail
 
-check=$1 cmake=$2 build=$3 data=$4 version=$5 release_date=$6 has_window=$7
+check=$1 cmake=$2 build=$3 data=$4 version=$5 release_date=$6 has_window=$7 has_web=${8:-0}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/bimix-install.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -71,6 +72,7 @@ check_files() {
   for page in "${pages[@]}"; do expected+=("share/man/man1/$page.gz"); done
   expected+=(share/doc/bimix/copyright share/doc/bimix/changelog.gz share/lintian/overrides/bimix)
   expected+=("${library_files[@]}")
+  if [ "$has_web" = 1 ]; then expected+=(share/doc/bimix/web/index.html); fi
   local want got
   want=$(printf '%s\n' "${expected[@]}" | sort)
   got=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort)

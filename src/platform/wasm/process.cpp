@@ -1,0 +1,49 @@
+// The process in the WebAssembly room (see process.h): the host calls the
+// core once per run, and the end of the process is a jump back to the end of
+// that call (enclosed_run.h).  Everything a run holds is plain data in static
+// storage, so nothing is left to undo on the frames the jump leaves.
+#include "platform/process.h"
+
+#include <csetjmp>
+
+#include "platform/enclosed_run.h"
+#include "platform/wasm/host_calls.h"
+
+namespace {
+
+std::jmp_buf RunEnd;
+bool InRun = false;
+int EndCode = 0;
+
+}  // namespace
+
+void StartProcessServices() {}
+
+ProgramParameters ObtainProgramParameters(int argc, char** argv) { return ProgramParameters{argc - 1, argv}; }
+
+const char* ProgramPath() {
+  static char path[4096];
+  bimix_host_program_path(path, sizeof path);
+  return path;
+}
+
+// The module has no image in memory: locations count from the start of its
+// code, as the return addresses do.
+uintptr_t ProgramImageStart() { return 0; }
+
+void EndProcess(int exitCode) {
+  EndCode = exitCode;
+  if (InRun) std::longjmp(RunEnd, 1);
+  __builtin_trap();
+}
+
+int RunEnclosed(void (*body)(void* context), void* context) {
+  InRun = true;
+  if (setjmp(RunEnd) != 0) {
+    InRun = false;
+    return EndCode;
+  }
+  body(context);
+  InRun = false;
+  return -1;
+}

@@ -1,0 +1,15 @@
+// BimixD's properties (see console_program.h).  Its console is the
+// controlling terminal.
+#include "programs/console_program.h"
+
+#include "console/terminal_console.h"
+#include "driver/finish.h"
+#include "pooling/float_env.h"
+
+const Deliverable ConsoleProgram = {
+    50,                  // MaxItems
+    &TerminalConsole,    // Console
+    InitFloatEnvironment,
+    nullptr,             // the stop report goes to standard output
+    FinishConsoleRun,
+};
