@@ -12,8 +12,10 @@
 # - RELRO and -z now are ELF linker options: a Windows build has no such
 #   thing (its linker marks the programs for address randomisation and a
 #   non-executable data area by default).
+# - WebAssembly has none of them: its memory safety is the engine's, its C
+#   library has no checked variants and its linker no RELRO.
 option(BIMIX_HARDENING "Build with the standard hardening flags" ON)
-if(NOT BIMIX_HARDENING)
+if(NOT BIMIX_HARDENING OR EMSCRIPTEN)
   return()
 endif()
 
