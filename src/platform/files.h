@@ -21,9 +21,9 @@
 // commit point is then its first byte (BeginDirectOutput, which only then
 // cuts an earlier file to length zero).  Before the commit point a failure,
 // a break (AbandonOutput), and every way the process can be ended from
-// outside leave an existing file as it was and no temporary file.  What
-// each system keeps of the replaced file is said in its room and in the
-// README.
+// outside (for the run's output file; see PendingOutput) leave an existing
+// file as it was and no temporary file.  What each system keeps of the
+// replaced file is said in its room and in the README.
 #pragma once
 
 #include <cstddef>
@@ -48,10 +48,22 @@ SystemFile StandardFile(StandardStream stream);
 bool StandardStreamClosed(StandardStream stream);
 extern const int ClosedStreamError;
 
-// The run's output file as the room opened it.
+// The state of one output file from its create to its commit or abandon,
+// the room's own.  The run's output file keeps it in the room, where the
+// clean-up at the end of the process (a signal, the console's close) finds
+// it.  A caller that writes files beside the run's, or from several threads
+// at once, makes a state of its own for each file it has open (NewPendingOutput,
+// null when there is no memory for it): nothing removes what such a file
+// leaves when the process is ended from outside.
+struct PendingOutput;
+PendingOutput* NewPendingOutput();
+void FreePendingOutput(PendingOutput* state);
+
+// An output file as the room opened it.
 struct OpenedOutput {
   SystemFile File;
   bool Replacing;  // written to a temporary file, put in place by CommitOutput
+  PendingOutput* State = nullptr;  // set before CreateOutput; null: the run's output file
 };
 
 // The file operations behind one table, so that a test can make "the third

@@ -15,10 +15,12 @@ int WriteWholeFile(SystemFile file, const char* bytes, size_t count, bool commit
   return 0;
 }
 
-int PutWholeOutput(const char* name, const char* bytes, size_t count, bool (*stopRequested)(), OutputStep* failed) {
+int PutWholeOutput(const char* name, const char* bytes, size_t count, bool (*stopRequested)(), OutputStep* failed,
+                   PendingOutput* state) {
   *failed = OutputStep::Create;
   if (stopRequested()) return FileInterrupted;
   OpenedOutput output;
+  output.State = state;
   int outcome = Files.CreateOutput(name, output);
   if (outcome != 0) return outcome;
   *failed = OutputStep::Write;

@@ -5,7 +5,8 @@ spread, totals beyond 65535, values near the six-byte range, $ exponents):
 bimix.format(bimix.pool_pair(a, b)) is the bytes BimixD writes, or raises
 its stop's number; bimix.pool(...) is the bytes bimix-pool writes.  Every
 error path raises its bimix.Error subclass with the right number and place,
-and two threads pooling at once give what one gives.
+two threads pooling at once give what one gives, and two writing two
+outputs at once each get their own bytes.
 
 BIMIXD, BIMIX_POOL: the programs; the module is imported from sys.path
 (PYTHONPATH names the build's python folder).
@@ -202,6 +203,29 @@ def test_write_replaces_a_file_with_the_programs_bytes(tmp_path):
     bimix.write(target, bimix.pool_pair(a, a))
     assert target.read_bytes() == bimix.format(bimix.pool_pair(a, a))
     assert sorted(os.listdir(tmp_path)) == ["total.txt"]
+
+
+def test_two_threads_writing_two_outputs_at_once_each_get_their_bytes(tmp_path):
+    rng = random.Random(SEED + 3)
+    rounds = [[bimix.pool_pair(*(bimix.read(sample_text(rng, 40, size=rng.randint(2, 400))) for _ in range(2)))
+               for _ in range(30)] for _ in range(2)]
+    expected = [[bimix.format(totals) for totals in slot] for slot in rounds]
+    failures = [[], []]
+
+    def work(slot):
+        target = tmp_path / f"total{slot}.txt"
+        for k, totals in enumerate(rounds[slot]):
+            bimix.write(target, totals)
+            if target.read_bytes() != expected[slot][k]:
+                failures[slot].append(k)
+
+    threads = [threading.Thread(target=work, args=(slot,)) for slot in (0, 1)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert failures == [[], []]
+    assert sorted(os.listdir(tmp_path)) == ["total0.txt", "total1.txt"]
 
 
 def test_two_threads_pooling_at_once_give_what_one_gives():

@@ -41,23 +41,23 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <new>
 
 #include "platform/break_event.h"
 #include "platform/files.h"
 #include "platform/posix/room.h"
 #include "platform/posix/system_calls.h"
 
-namespace {
-
 constexpr long ProcFileSystem = 0x9fa0;  // the f_type of /proc
 constexpr size_t PathCapacity = PATH_MAX + 64;
 constexpr size_t NameCapacity = NAME_MAX + 1;
 
-// The one output file of a run.
+// The state of one output file, from its create to its commit or abandon.
 struct PendingOutput {
   int Fd;              // the file as the first open gave it
   int Temporary;       // the temporary file, or -1
@@ -67,6 +67,12 @@ struct PendingOutput {
   bool InPlace;        // the temporary file's content is copied into Fd at the commit
   bool EntryKnown;     // Entry in Folder was the opened file when it was looked up
   bool Created;        // the first open made the file under Entry
+  // What the signal clean-up removes (for the run's output file): the
+  // unfinished temporary file, and the empty file that the first open made
+  // for a name that named nothing.  Once the file may be cut for a rewrite
+  // in place the temporary file is complete and stays.
+  volatile sig_atomic_t TemporaryPending;
+  volatile sig_atomic_t CreatedPending;
   struct stat Opened;  // the file as first opened
   struct stat TemporaryInfo;
   char Entry[NameCapacity];
@@ -75,35 +81,44 @@ struct PendingOutput {
   char Block[4096];
 };
 
-PendingOutput Output;
+PendingOutput* NewPendingOutput() { return new (std::nothrow) PendingOutput(); }
 
-// What the signal clean-up removes: the unfinished temporary file, and the
-// empty file that the first open made for a name that named nothing.  Once
-// the file may be cut for a rewrite in place the temporary file is complete
-// and stays.
-volatile sig_atomic_t TemporaryPending = 0;
-volatile sig_atomic_t CreatedPending = 0;
+void FreePendingOutput(PendingOutput* state) { delete state; }
+
+namespace {
+
+// The run's output file: the one that the signal clean-up knows.
+PendingOutput RunOutput;
+
+// The number N of the next temporary name ".<name>.bimix-<pid>-<N>", taken
+// by each attempt, so that the threads of one process never try the same
+// name.
+std::atomic<unsigned> NextTemporaryNumber{0};
+
+PendingOutput& StateOf(const OpenedOutput& output) { return output.State != nullptr ? *output.State : RunOutput; }
 
 // The file that the first open made is removed only while its entry in
 // Folder is still that file and it is still empty (nothing of anyone else's
 // goes with it).
-bool EntryIsMadeFile(const char* name, const struct stat& file) {
+bool EntryIsMadeFile(PendingOutput& o, const char* name, const struct stat& file) {
   struct stat info;
-  return fstatat(Output.Folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && info.st_dev == file.st_dev &&
+  return fstatat(o.Folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && info.st_dev == file.st_dev &&
          info.st_ino == file.st_ino && info.st_size == 0;
 }
 
 // Async-signal-safe: the real calls, not the table.
-void RemovePendingFiles() {
-  if (TemporaryPending) {
-    TemporaryPending = 0;
-    unlinkat(Output.Folder, Output.TemporaryName, 0);
+void RemovePendingFiles(PendingOutput& o) {
+  if (o.TemporaryPending) {
+    o.TemporaryPending = 0;
+    unlinkat(o.Folder, o.TemporaryName, 0);
   }
-  if (CreatedPending) {
-    CreatedPending = 0;
-    if (EntryIsMadeFile(Output.Entry, Output.Opened)) unlinkat(Output.Folder, Output.Entry, 0);
+  if (o.CreatedPending) {
+    o.CreatedPending = 0;
+    if (EntryIsMadeFile(o, o.Entry, o.Opened)) unlinkat(o.Folder, o.Entry, 0);
   }
 }
+
+void RemoveRunsPendingFiles() { RemovePendingFiles(RunOutput); }
 
 bool CleanupRegistered = false;
 
@@ -130,9 +145,9 @@ size_t FormatNumber(unsigned long value, char* out) {
 }
 
 // The longest name the folder's file system takes.
-size_t NameLimit() {
+size_t NameLimit(PendingOutput& o) {
   struct statfs system;
-  if (Sys.Fstatfs(Output.Folder, &system) != 0 || system.f_namelen <= 0) return NAME_MAX;
+  if (Sys.Fstatfs(o.Folder, &system) != 0 || system.f_namelen <= 0) return NAME_MAX;
   size_t limit = size_t(system.f_namelen);
   return limit < NameCapacity - 1 ? limit : NameCapacity - 1;
 }
@@ -140,18 +155,18 @@ size_t NameLimit() {
 // ".<entry>.bimix-<pid>-<n>", the entry cut so that the whole fits the file
 // system's limit on a name: a name that a plain create takes always has a
 // temporary name.
-void MakeTemporaryName(unsigned attempt, size_t limit) {
+void MakeTemporaryName(PendingOutput& o, unsigned number, size_t limit) {
   char suffix[48] = ".bimix-";
   size_t suffixLength = 7;
   suffixLength += FormatNumber((unsigned long)getpid(), suffix + suffixLength);
   suffix[suffixLength++] = '-';
-  suffixLength += FormatNumber(attempt, suffix + suffixLength);
-  size_t entryLength = strlen(Output.Entry);
+  suffixLength += FormatNumber(number, suffix + suffixLength);
+  size_t entryLength = strlen(o.Entry);
   size_t room = limit > suffixLength + 1 ? limit - suffixLength - 1 : 0;
   if (entryLength > room) entryLength = room;
-  char* out = Output.TemporaryName;
+  char* out = o.TemporaryName;
   out[0] = '.';
-  memcpy(out + 1, Output.Entry, entryLength);
+  memcpy(out + 1, o.Entry, entryLength);
   memcpy(out + 1 + entryLength, suffix, suffixLength);
   out[1 + entryLength + suffixLength] = '\0';
 }
@@ -159,15 +174,15 @@ void MakeTemporaryName(unsigned attempt, size_t limit) {
 // Opens a new temporary file in Folder, readable and writable by its owner
 // alone, and notes it for the signal clean-up in the same step (the ending
 // signals are held meanwhile); -1 (with errno) on failure.
-int OpenTemporary() {
-  size_t limit = NameLimit();
+int OpenTemporary(PendingOutput& o) {
+  size_t limit = NameLimit(o);
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    MakeTemporaryName(attempt, limit);
+    MakeTemporaryName(o, NextTemporaryNumber.fetch_add(1, std::memory_order_relaxed), limit);
     sigset_t previous;
     HoldEndingSignals(previous);
-    int fd = Sys.Openat(Output.Folder, Output.TemporaryName, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int fd = Sys.Openat(o.Folder, o.TemporaryName, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     int error = errno;
-    if (fd >= 0) TemporaryPending = 1;
+    if (fd >= 0) o.TemporaryPending = 1;
     ReleaseEndingSignals(previous);
     errno = error;
     if (fd >= 0 || errno != EEXIST) return fd;
@@ -189,7 +204,7 @@ int OpenWaiting(const char* name, int flags, int& fd) {
 
 // Splits path into FolderPath and Entry; false when the last part is longer
 // than any name may be.
-bool SplitPath(const char* path) {
+bool SplitPath(PendingOutput& o, const char* path) {
   const char* slash = strrchr(path, '/');
   const char* entry = slash == nullptr ? path : slash + 1;
   size_t entryLength = strlen(entry);
@@ -197,39 +212,39 @@ bool SplitPath(const char* path) {
   size_t folderLength = slash == nullptr ? 0 : slash == path ? 1 : size_t(slash - path);
   if (folderLength >= PathCapacity) return false;
   if (folderLength == 0) {
-    Output.FolderPath[0] = '.';
-    Output.FolderPath[1] = '\0';
+    o.FolderPath[0] = '.';
+    o.FolderPath[1] = '\0';
   } else {
-    memcpy(Output.FolderPath, path, folderLength);
-    Output.FolderPath[folderLength] = '\0';
+    memcpy(o.FolderPath, path, folderLength);
+    o.FolderPath[folderLength] = '\0';
   }
-  memcpy(Output.Entry, entry, entryLength + 1);
+  memcpy(o.Entry, entry, entryLength + 1);
   return true;
 }
 
 // Opens FolderPath: for reading where it can be (so that it can be flushed),
 // else only as a place to name files in.
-void OpenFolder() {
-  Output.FolderFlushed = true;
-  Output.Folder = Sys.Open(Output.FolderPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (Output.Folder < 0) {
-    Output.FolderFlushed = false;
-    Output.Folder = Sys.Open(Output.FolderPath, O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
+void OpenFolder(PendingOutput& o) {
+  o.FolderFlushed = true;
+  o.Folder = Sys.Open(o.FolderPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (o.Folder < 0) {
+    o.FolderFlushed = false;
+    o.Folder = Sys.Open(o.FolderPath, O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
   }
 }
 
 // Whether Entry in Folder is the opened file; what it is in found.
-bool EntryIsOpenedFile(struct stat& found) {
-  return Output.Folder >= 0 && Sys.Fstatat(Output.Folder, Output.Entry, &found, AT_SYMLINK_NOFOLLOW) == 0 &&
-         SameFile(found, Output.Opened);
+bool EntryIsOpenedFile(PendingOutput& o, struct stat& found) {
+  return o.Folder >= 0 && Sys.Fstatat(o.Folder, o.Entry, &found, AT_SYMLINK_NOFOLLOW) == 0 &&
+         SameFile(found, o.Opened);
 }
 
 // A link named as the output that leads to one of the standard streams'
 // files (/dev/stdout) stands for that open stream.
-bool IsStandardStreamFile() {
+bool IsStandardStreamFile(PendingOutput& o) {
   for (int fd = 0; fd <= 2; ++fd) {
     struct stat info;
-    if (Sys.Fstat(fd, &info) == 0 && SameFile(info, Output.Opened)) return true;
+    if (Sys.Fstat(fd, &info) == 0 && SameFile(info, o.Opened)) return true;
   }
   return false;
 }
@@ -237,17 +252,17 @@ bool IsStandardStreamFile() {
 // Finds the opened file's folder from its descriptor: the name the kernel
 // keeps for it (its /proc/self/fd link), split, the folder opened, and its
 // entry checked to be the opened file.
-void FindFolderOfDescriptor() {
+void FindFolderOfDescriptor(PendingOutput& o) {
   char link[40] = "/proc/self/fd/";
-  link[14 + FormatNumber((unsigned long)Output.Fd, link + 14)] = '\0';
+  link[14 + FormatNumber((unsigned long)o.Fd, link + 14)] = '\0';
   char path[PathCapacity];
   ssize_t length = Sys.Readlink(link, path, sizeof path);
   if (length <= 0 || size_t(length) >= sizeof path || path[0] != '/') return;
   path[length] = '\0';
-  if (!SplitPath(path)) return;
-  OpenFolder();
+  if (!SplitPath(o, path)) return;
+  OpenFolder(o);
   struct stat found;
-  Output.EntryKnown = EntryIsOpenedFile(found);
+  o.EntryKnown = EntryIsOpenedFile(o, found);
 }
 
 // How the opened plain file is written.
@@ -255,99 +270,101 @@ enum class Way { Directly, Replaced };
 
 // Looks up the opened file's folder and entry; Directly for a name that
 // stands for an open descriptor.
-Way FindFolder(const char* name) {
-  if (Output.Folder < 0) {
-    if (!SplitPath(name)) return Way::Directly;
-    OpenFolder();
+Way FindFolder(PendingOutput& o, const char* name) {
+  if (o.Folder < 0) {
+    if (!SplitPath(o, name)) return Way::Directly;
+    OpenFolder(o);
   }
   struct statfs system;
-  if (Output.Folder >= 0 && Sys.Fstatfs(Output.Folder, &system) == 0 && long(system.f_type) == ProcFileSystem)
+  if (o.Folder >= 0 && Sys.Fstatfs(o.Folder, &system) == 0 && long(system.f_type) == ProcFileSystem)
     return Way::Directly;
   struct stat found = {};
-  if (Output.EntryKnown || EntryIsOpenedFile(found)) {
-    Output.EntryKnown = true;
+  if (o.EntryKnown || EntryIsOpenedFile(o, found)) {
+    o.EntryKnown = true;
     return Way::Replaced;
   }
-  if (S_ISLNK(found.st_mode) && IsStandardStreamFile()) return Way::Directly;
+  if (S_ISLNK(found.st_mode) && IsStandardStreamFile(o)) return Way::Directly;
   // A link, or a name that changed since the open (a file made by the open
   // then stays: it can no longer be told apart by its name).
-  CreatedPending = 0;
-  Output.Created = false;
-  CloseIfOpen(Output.Folder);
-  FindFolderOfDescriptor();
+  o.CreatedPending = 0;
+  o.Created = false;
+  CloseIfOpen(o.Folder);
+  FindFolderOfDescriptor(o);
   return Way::Replaced;
 }
 
 // The name's folder, where the temporary file goes when the file's own
 // folder cannot be found: the content is then copied into the file.
-void UseNamesFolder(const char* name) {
-  CloseIfOpen(Output.Folder);
-  Output.EntryKnown = false;
-  if (SplitPath(name)) OpenFolder();
+void UseNamesFolder(PendingOutput& o, const char* name) {
+  CloseIfOpen(o.Folder);
+  o.EntryKnown = false;
+  if (SplitPath(o, name)) OpenFolder(o);
 }
 
-bool FolderIsAppendOnly() {
+bool FolderIsAppendOnly(PendingOutput& o) {
   int flags = 0;
-  return Output.FolderFlushed && Sys.GetInodeFlags(Output.Folder, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
+  return o.FolderFlushed && Sys.GetInodeFlags(o.Folder, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
 }
 
 // The empty file that the first open made is removed (before the commit
 // point) while it is still under its name.
-void RemoveCreatedFile() {
-  if (!Output.Created || !Output.EntryKnown) return;
-  CreatedPending = 0;
+void RemoveCreatedFile(PendingOutput& o) {
+  if (!o.Created || !o.EntryKnown) return;
+  o.CreatedPending = 0;
   struct stat found;
-  if (EntryIsOpenedFile(found) && found.st_size == 0) Sys.Unlinkat(Output.Folder, Output.Entry, 0);
-  Output.Created = false;
+  if (EntryIsOpenedFile(o, found) && found.st_size == 0) Sys.Unlinkat(o.Folder, o.Entry, 0);
+  o.Created = false;
 }
 
-void RemoveTemporary() {
-  TemporaryPending = 0;
+void RemoveTemporary(PendingOutput& o) {
+  o.TemporaryPending = 0;
   struct stat found;
-  if (Output.Folder >= 0 && Sys.Fstatat(Output.Folder, Output.TemporaryName, &found, AT_SYMLINK_NOFOLLOW) == 0 &&
-      SameFile(found, Output.TemporaryInfo))
-    Sys.Unlinkat(Output.Folder, Output.TemporaryName, 0);
+  if (o.Folder >= 0 && Sys.Fstatat(o.Folder, o.TemporaryName, &found, AT_SYMLINK_NOFOLLOW) == 0 &&
+      SameFile(found, o.TemporaryInfo))
+    Sys.Unlinkat(o.Folder, o.TemporaryName, 0);
 }
 
 // Closes every descriptor of the output; the files stay as they are.
-void CloseAll() {
-  CloseIfOpen(Output.Temporary);
-  CloseIfOpen(Output.Fd);
-  CloseIfOpen(Output.Folder);
+void CloseAll(PendingOutput& o) {
+  CloseIfOpen(o.Temporary);
+  CloseIfOpen(o.Fd);
+  CloseIfOpen(o.Folder);
 }
 
 // Written through the held descriptor, as a plain create writes it.
-int WriteDirectly(OpenedOutput& output) {
-  Output.Replacing = false;
-  output = OpenedOutput{SystemFile{Output.Fd}, false};
+int WriteDirectly(PendingOutput& o, OpenedOutput& output) {
+  o.Replacing = false;
+  output.File = SystemFile{o.Fd};
+  output.Replacing = false;
   return 0;
 }
 
 // The plain file opened and its folder found: a temporary file beside it.
-int BeginReplacing(const char* name, OpenedOutput& output) {
-  if (!Output.EntryKnown) UseNamesFolder(name);
-  Output.InPlace = !Output.EntryKnown;
-  if (Output.Folder < 0 || FolderIsAppendOnly()) return WriteDirectly(output);
-  int fd = OpenTemporary();
+int BeginReplacing(PendingOutput& o, const char* name, OpenedOutput& output) {
+  if (!o.EntryKnown) UseNamesFolder(o, name);
+  o.InPlace = !o.EntryKnown;
+  if (o.Folder < 0 || FolderIsAppendOnly(o)) return WriteDirectly(o, output);
+  int fd = OpenTemporary(o);
   if (fd < 0) {
     int error = errno;
     // A folder that refuses this user a new file: the plain create decided.
-    if (error == EACCES || error == EPERM || error == EROFS) return WriteDirectly(output);
-    RemoveCreatedFile();
-    CloseAll();
+    if (error == EACCES || error == EPERM || error == EROFS) return WriteDirectly(o, output);
+    RemoveCreatedFile(o);
+    CloseAll(o);
     return WriteErrorNumber(error);
   }
-  Output.Temporary = fd;
-  if (Sys.Fstat(fd, &Output.TemporaryInfo) != 0) {
+  o.Temporary = fd;
+  if (Sys.Fstat(fd, &o.TemporaryInfo) != 0) {
     // Just made by this open (O_EXCL), so it goes by its name.
     int error = errno;
-    TemporaryPending = 0;
-    Sys.Unlinkat(Output.Folder, Output.TemporaryName, 0);
+    o.TemporaryPending = 0;
+    Sys.Unlinkat(o.Folder, o.TemporaryName, 0);
     AbandonOutput(output);
     return error;
   }
-  Output.Replacing = true;
-  output = OpenedOutput{SystemFile{fd}, true};
+  o.Replacing = true;
+  output.File = SystemFile{fd};
+  output.Replacing = true;
   return 0;
 }
 
@@ -367,8 +384,8 @@ int WriteAllCommitted(int fd, const char* bytes, size_t count) {
 
 // The file has an ACL beyond its mode bits or another extended attribute,
 // which the new file would not have.
-bool HasExtendedAttributes() {
-  ssize_t size = Sys.Flistxattr(Output.Fd, nullptr, 0);
+bool HasExtendedAttributes(PendingOutput& o) {
+  ssize_t size = Sys.Flistxattr(o.Fd, nullptr, 0);
   if (size < 0) return errno != ENOTSUP;
   return size > 0;
 }
@@ -376,53 +393,53 @@ bool HasExtendedAttributes() {
 // Gives the complete temporary file the file's mode, owner and group; false
 // when the rename would leave anything different from what a plain create's
 // write leaves (see the top of this file).
-bool PrepareForRename() {
+bool PrepareForRename(PendingOutput& o) {
   struct stat file;
-  if (Sys.Fstat(Output.Fd, &file) != 0) return false;
-  if (file.st_nlink > 1 || (file.st_mode & (S_ISUID | S_ISGID)) != 0 || HasExtendedAttributes()) return false;
+  if (Sys.Fstat(o.Fd, &file) != 0) return false;
+  if (file.st_nlink > 1 || (file.st_mode & (S_ISUID | S_ISGID)) != 0 || HasExtendedAttributes(o)) return false;
   struct stat now;
-  if (Sys.Fstat(Output.Temporary, &now) != 0) return false;
+  if (Sys.Fstat(o.Temporary, &now) != 0) return false;
   if ((now.st_uid != file.st_uid || now.st_gid != file.st_gid) &&
-      Sys.Fchown(Output.Temporary, file.st_uid, file.st_gid) != 0)
+      Sys.Fchown(o.Temporary, file.st_uid, file.st_gid) != 0)
     return false;
   const mode_t mode = file.st_mode & 07777;
-  if (Sys.Fchmod(Output.Temporary, mode) != 0 || Sys.Fstat(Output.Temporary, &now) != 0) return false;
+  if (Sys.Fchmod(o.Temporary, mode) != 0 || Sys.Fstat(o.Temporary, &now) != 0) return false;
   return (now.st_mode & 07777) == mode && now.st_uid == file.st_uid && now.st_gid == file.st_gid;
 }
 
 // Flushes the folder after the rename; a file system that cannot flush a
 // folder (EINVAL) has nothing to flush.
-int FlushFolder() {
-  if (!Output.FolderFlushed || Sys.Fsync(Output.Folder) == 0 || errno == EINVAL) return 0;
+int FlushFolder(PendingOutput& o) {
+  if (!o.FolderFlushed || Sys.Fsync(o.Folder) == 0 || errno == EINVAL) return 0;
   return WriteErrorNumber(errno);
 }
 
 // The temporary file's name in place of the file's: the commit point.  false
 // when the rename cannot be made (the file is then rewritten in place).
-bool RenameOver() {
+bool RenameOver(PendingOutput& o) {
   struct stat found;
-  if (!EntryIsOpenedFile(found)) return false;
+  if (!EntryIsOpenedFile(o, found)) return false;
   sigset_t previous;
   HoldEndingSignals(previous);
-  bool renamed = Sys.Renameat(Output.Folder, Output.TemporaryName, Output.Folder, Output.Entry) == 0;
+  bool renamed = Sys.Renameat(o.Folder, o.TemporaryName, o.Folder, o.Entry) == 0;
   if (renamed) {
-    TemporaryPending = 0;
-    CreatedPending = 0;
+    o.TemporaryPending = 0;
+    o.CreatedPending = 0;
   }
   ReleaseEndingSignals(previous);
   return renamed;
 }
 
 // After the rename: the descriptors closed, the folder flushed.
-int FinishRename() {
+int FinishRename(PendingOutput& o) {
   int outcome = 0;
-  if (Sys.Close(Output.Temporary) != 0 && errno != EINTR) outcome = WriteErrorNumber(errno);
-  Output.Temporary = -1;
-  if (Sys.Close(Output.Fd) != 0 && errno != EINTR && outcome == 0) outcome = WriteErrorNumber(errno);
-  Output.Fd = -1;
-  int flushed = FlushFolder();
+  if (Sys.Close(o.Temporary) != 0 && errno != EINTR) outcome = WriteErrorNumber(errno);
+  o.Temporary = -1;
+  if (Sys.Close(o.Fd) != 0 && errno != EINTR && outcome == 0) outcome = WriteErrorNumber(errno);
+  o.Fd = -1;
+  int flushed = FlushFolder(o);
   if (outcome == 0) outcome = flushed;
-  CloseAll();
+  CloseAll(o);
   return outcome;
 }
 
@@ -433,40 +450,40 @@ int FinishRename() {
 // The folder is flushed before the cut, so that the temporary file's name
 // is on the disk too: after a crash during the copy the complete content
 // is found beside the file.
-int RewriteInPlace(OpenedOutput& output) {
-  if (Sys.Lseek(Output.Temporary, 0, SEEK_SET) != 0) {
+int RewriteInPlace(PendingOutput& o, OpenedOutput& output) {
+  if (Sys.Lseek(o.Temporary, 0, SEEK_SET) != 0) {
     int error = errno;
     AbandonOutput(output);
     return error;
   }
-  if (int flushed = FlushFolder()) {
+  if (int flushed = FlushFolder(o)) {
     AbandonOutput(output);
     return flushed;
   }
-  TemporaryPending = 0;
-  CreatedPending = 0;
-  if (Sys.Ftruncate(Output.Fd, 0) != 0) {
+  o.TemporaryPending = 0;
+  o.CreatedPending = 0;
+  if (Sys.Ftruncate(o.Fd, 0) != 0) {
     int error = WriteErrorNumber(errno);
     AbandonOutput(output);
     return error;
   }
   int outcome = 0;
   for (;;) {
-    ssize_t n = Sys.Read(Output.Temporary, Output.Block, sizeof Output.Block);
+    ssize_t n = Sys.Read(o.Temporary, o.Block, sizeof o.Block);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) outcome = errno;
     if (n <= 0) break;
-    outcome = WriteAllCommitted(Output.Fd, Output.Block, size_t(n));
+    outcome = WriteAllCommitted(o.Fd, o.Block, size_t(n));
     if (outcome != 0) break;
   }
-  if (outcome == 0 && Sys.Fsync(Output.Fd) != 0) outcome = WriteErrorNumber(errno);
+  if (outcome == 0 && Sys.Fsync(o.Fd) != 0) outcome = WriteErrorNumber(errno);
   if (outcome == 0) {
-    int fd = Output.Fd;
-    Output.Fd = -1;
+    int fd = o.Fd;
+    o.Fd = -1;
     if (Sys.Close(fd) != 0 && errno != EINTR) outcome = WriteErrorNumber(errno);
   }
-  if (outcome == 0) RemoveTemporary();
-  CloseAll();
+  if (outcome == 0) RemoveTemporary(o);
+  CloseAll(o);
   return outcome;
 }
 
@@ -474,7 +491,7 @@ int RewriteInPlace(OpenedOutput& output) {
 // that a file this open makes is known as made here (and removed again if
 // the run fails before its commit point), then without it, which follows a
 // link and opens an existing file (a FIFO waits for its reader).
-int OpenAsCreated(const char* name) {
+int OpenAsCreated(PendingOutput& o, const char* name) {
   for (;;) {
     sigset_t previous;
     HoldEndingSignals(previous);
@@ -482,15 +499,15 @@ int OpenAsCreated(const char* name) {
     int error = errno;
     bool known = false;
     if (fd >= 0) {
-      Output.Fd = fd;
-      Output.Created = true;
-      known = Sys.Fstat(fd, &Output.Opened) == 0;
+      o.Fd = fd;
+      o.Created = true;
+      known = Sys.Fstat(fd, &o.Opened) == 0;
       if (!known) error = errno;
       struct stat found;
-      if (known && SplitPath(name)) {
-        OpenFolder();
-        Output.EntryKnown = EntryIsOpenedFile(found);
-        if (Output.EntryKnown) CreatedPending = 1;
+      if (known && SplitPath(o, name)) {
+        OpenFolder(o);
+        o.EntryKnown = EntryIsOpenedFile(o, found);
+        if (o.EntryKnown) o.CreatedPending = 1;
       }
     }
     ReleaseEndingSignals(previous);
@@ -509,14 +526,14 @@ int OpenAsCreated(const char* name) {
     if (leadsNowhere) HoldEndingSignals(previous);
     int outcome = OpenWaiting(name, O_WRONLY | O_CREAT | O_CLOEXEC, fd);
     if (outcome == 0) {
-      Output.Fd = fd;
-      outcome = Sys.Fstat(fd, &Output.Opened) == 0 ? 0 : errno;
+      o.Fd = fd;
+      outcome = Sys.Fstat(fd, &o.Opened) == 0 ? 0 : errno;
     }
-    if (outcome == 0 && leadsNowhere && S_ISREG(Output.Opened.st_mode) && Output.Opened.st_size == 0) {
-      FindFolderOfDescriptor();
-      if (Output.EntryKnown) {
-        Output.Created = true;
-        CreatedPending = 1;
+    if (outcome == 0 && leadsNowhere && S_ISREG(o.Opened.st_mode) && o.Opened.st_size == 0) {
+      FindFolderOfDescriptor(o);
+      if (o.EntryKnown) {
+        o.Created = true;
+        o.CreatedPending = 1;
       }
     }
     if (leadsNowhere) ReleaseEndingSignals(previous);
@@ -527,75 +544,80 @@ int OpenAsCreated(const char* name) {
 }  // namespace
 
 int CreateOutput(const char* name, OpenedOutput& output) {
-  Output.Fd = -1;
-  Output.Temporary = -1;
-  Output.Folder = -1;
-  Output.FolderFlushed = false;
-  Output.Replacing = false;
-  Output.InPlace = false;
-  Output.EntryKnown = false;
-  Output.Created = false;
-  if (!CleanupRegistered) {
-    AddSignalCleanup(RemovePendingFiles);
+  PendingOutput& o = StateOf(output);
+  o.Fd = -1;
+  o.Temporary = -1;
+  o.Folder = -1;
+  o.FolderFlushed = false;
+  o.Replacing = false;
+  o.InPlace = false;
+  o.EntryKnown = false;
+  o.Created = false;
+  // Only the run's output file is removed by the signal clean-up; a state of
+  // the caller's own is left to its caller.
+  if (&o == &RunOutput && !CleanupRegistered) {
+    AddSignalCleanup(RemoveRunsPendingFiles);
     CleanupRegistered = true;
   }
 
   // A name that ends in "/" names a folder: the plain create says so.
   if (name[strlen(name) - 1] == '/') {
-    if (int outcome = OpenWaiting(name, O_WRONLY | O_CREAT | O_CLOEXEC, Output.Fd)) return outcome;
-    if (Sys.Fstat(Output.Fd, &Output.Opened) != 0) Output.Opened = {};
-    return WriteDirectly(output);
+    if (int outcome = OpenWaiting(name, O_WRONLY | O_CREAT | O_CLOEXEC, o.Fd)) return outcome;
+    if (Sys.Fstat(o.Fd, &o.Opened) != 0) o.Opened = {};
+    return WriteDirectly(o, output);
   }
-  if (int outcome = OpenAsCreated(name)) {
-    CloseAll();
+  if (int outcome = OpenAsCreated(o, name)) {
+    CloseAll(o);
     return outcome;
   }
-  if (!S_ISREG(Output.Opened.st_mode)) return WriteDirectly(output);
-  switch (FindFolder(name)) {
+  if (!S_ISREG(o.Opened.st_mode)) return WriteDirectly(o, output);
+  switch (FindFolder(o, name)) {
     case Way::Directly:
-      return WriteDirectly(output);
+      return WriteDirectly(o, output);
     case Way::Replaced:
       break;
   }
-  return BeginReplacing(name, output);
+  return BeginReplacing(o, name, output);
 }
 
-int BeginDirectOutput(OpenedOutput&) {
-  CreatedPending = 0;
+int BeginDirectOutput(OpenedOutput& output) {
+  PendingOutput& o = StateOf(output);
+  o.CreatedPending = 0;
   struct stat info;
-  if (Sys.Fstat(Output.Fd, &info) == 0 && S_ISREG(info.st_mode) && Sys.Ftruncate(Output.Fd, 0) != 0)
+  if (Sys.Fstat(o.Fd, &info) == 0 && S_ISREG(info.st_mode) && Sys.Ftruncate(o.Fd, 0) != 0)
     return WriteErrorNumber(errno);
   return 0;
 }
 
 int CommitOutput(OpenedOutput& output) {
-  if (!Output.Replacing) {
+  PendingOutput& o = StateOf(output);
+  if (!o.Replacing) {
     // A plain file written directly is flushed to the disk before it counts
     // as written.
     int outcome = 0;
-    if (S_ISREG(Output.Opened.st_mode) && Sys.Fsync(Output.Fd) != 0) outcome = WriteErrorNumber(errno);
-    int fd = Output.Fd;
-    Output.Fd = -1;
+    if (S_ISREG(o.Opened.st_mode) && Sys.Fsync(o.Fd) != 0) outcome = WriteErrorNumber(errno);
+    int fd = o.Fd;
+    o.Fd = -1;
     if (Sys.Close(fd) != 0 && errno != EINTR && outcome == 0) outcome = WriteErrorNumber(errno);
-    CloseAll();
+    CloseAll(o);
     return outcome;
   }
   // The complete new content reaches the disk before it takes the file's place.
-  if (Sys.Fsync(Output.Temporary) != 0) {
+  if (Sys.Fsync(o.Temporary) != 0) {
     int number = WriteErrorNumber(errno);
     AbandonOutput(output);
     return number;
   }
   // Its close is checked before the commit point; a second descriptor keeps
   // the content at hand for a rewrite in place.
-  int copy = Sys.Dup(Output.Temporary);
+  int copy = Sys.Dup(o.Temporary);
   if (copy < 0) {
     int error = errno;
     AbandonOutput(output);
     return error;
   }
-  int closed = Sys.Close(Output.Temporary);
-  Output.Temporary = copy;
+  int closed = Sys.Close(o.Temporary);
+  o.Temporary = copy;
   if (closed != 0 && errno != EINTR) {
     int number = WriteErrorNumber(errno);
     AbandonOutput(output);
@@ -605,20 +627,21 @@ int CommitOutput(OpenedOutput& output) {
     AbandonOutput(output);
     return FileInterrupted;
   }
-  if (!Output.InPlace && PrepareForRename() && RenameOver()) return FinishRename();
-  return RewriteInPlace(output);
+  if (!o.InPlace && PrepareForRename(o) && RenameOver(o)) return FinishRename(o);
+  return RewriteInPlace(o, output);
 }
 
 void RemoveUnfinishedOutput() {
   sigset_t previous;
   HoldEndingSignals(previous);
-  RemovePendingFiles();
+  RemovePendingFiles(RunOutput);
   ReleaseEndingSignals(previous);
 }
 
-void AbandonOutput(OpenedOutput&) {
-  if (Output.Replacing && Output.Temporary >= 0) RemoveTemporary();
-  RemoveCreatedFile();
-  CloseAll();
-  Output.Replacing = false;
+void AbandonOutput(OpenedOutput& output) {
+  PendingOutput& o = StateOf(output);
+  if (o.Replacing && o.Temporary >= 0) RemoveTemporary(o);
+  RemoveCreatedFile(o);
+  CloseAll(o);
+  o.Replacing = false;
 }

@@ -39,7 +39,9 @@
 // written directly is cut to length zero only at its first block.
 #include <windows.h>
 
+#include <atomic>
 #include <cwchar>
+#include <new>
 
 #include "platform/break_event.h"
 #include "platform/files.h"
@@ -49,14 +51,13 @@
 #include "platform/win32/system_calls.h"
 #include "platform/win32/wide_text.h"
 
-namespace {
-
 struct FileIdentity {
   DWORD Volume;
   DWORD IndexHigh;
   DWORD IndexLow;
 };
 
+// The state of one output file, from its create to its commit or abandon.
 struct PendingOutput {
   HANDLE File;           // what the writes go to: the temporary file, or the output itself
   HANDLE Earlier;        // the earlier file, as a plain create opened it (replacing one)
@@ -68,35 +69,53 @@ struct PendingOutput {
   wchar_t Given[WideNameCapacity];   // the name as the system takes it
   wchar_t Target[WideNameCapacity];  // the full name of the file the name leads to
   wchar_t Temporary[WideNameCapacity + 64];
+  // Set while the temporary file is to be removed should the process end:
+  // the end clean-up (for the run's output file) takes it on its own thread.
+  volatile LONG TemporaryLive;
+  char Block[4096];  // a rewrite in place copies through it
 };
 
-PendingOutput Output;
-volatile LONG TemporaryLive = 0;
+PendingOutput* NewPendingOutput() { return new (std::nothrow) PendingOutput(); }
+
+void FreePendingOutput(PendingOutput* state) { delete state; }
+
+namespace {
+
+// The run's output file: the one that the end clean-up knows.
+PendingOutput RunOutput;
 bool CleanupAdded = false;
+
+// The number N of the next temporary name ".NAME.bimix-PID-N", taken by each
+// attempt, so that the threads of one process never try the same name.
+std::atomic<unsigned> NextTemporaryNumber{0};
+
+PendingOutput& StateOf(const OpenedOutput& output) { return output.State != nullptr ? *output.State : RunOutput; }
 
 constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // A plain create's sharing: another program may go on reading and writing.
 constexpr DWORD ShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
-void RemoveTemporary() {
-  if (InterlockedExchange(&TemporaryLive, 0) != 0) DeleteFileW(Output.Temporary);
+void RemoveTemporary(PendingOutput& o) {
+  if (InterlockedExchange(&o.TemporaryLive, 0) != 0) DeleteFileW(o.Temporary);
 }
+
+void RemoveRunsTemporary() { RemoveTemporary(RunOutput); }
 
 // From now on the complete temporary file stays, whatever ends the process.
 // False when the end of the process has removed it already.
-bool KeepTemporary() { return InterlockedExchange(&TemporaryLive, 0) != 0; }
+bool KeepTemporary(PendingOutput& o) { return InterlockedExchange(&o.TemporaryLive, 0) != 0; }
 
 // The temporary file removed where the earlier file is known to be whole.
-void DropTemporary() {
-  KeepTemporary();
-  DeleteFileW(Output.Temporary);
+void DropTemporary(PendingOutput& o) {
+  KeepTemporary(o);
+  DeleteFileW(o.Temporary);
 }
 
 SystemFile FileOf(HANDLE handle) { return SystemFile{reinterpret_cast<intptr_t>(handle)}; }
 
-void CloseEarlier() {
-  if (Output.Earlier != INVALID_HANDLE_VALUE) CloseHandle(Output.Earlier);
-  Output.Earlier = INVALID_HANDLE_VALUE;
+void CloseEarlier(PendingOutput& o) {
+  if (o.Earlier != INVALID_HANDLE_VALUE) CloseHandle(o.Earlier);
+  o.Earlier = INVALID_HANDLE_VALUE;
 }
 
 bool IdentityOf(HANDLE h, FileIdentity& identity, DWORD* links = nullptr, DWORD* attributes = nullptr) {
@@ -114,21 +133,22 @@ bool SameIdentity(const FileIdentity& a, const FileIdentity& b) {
 
 // The output written directly through h: a device, a pipe, a stream, or a
 // plain file in a folder that takes no new file.
-int DirectThrough(HANDLE h, OpenedOutput& output) {
-  Output.Replacing = false;
-  Output.File = h;
-  output = OpenedOutput{FileOf(h), false};
+int DirectThrough(PendingOutput& o, HANDLE h, OpenedOutput& output) {
+  o.Replacing = false;
+  o.File = h;
+  output.File = FileOf(h);
+  output.Replacing = false;
   return 0;
 }
 
 // Opens the name as a plain create does, but an earlier file is cut to
 // length zero only at the first block (BeginDirectOutput); existing: the
 // name must name something already (a device, a pipe).
-int OpenDirectly(OpenedOutput& output, bool existing) {
-  HANDLE h = Sys.CreateFileW(Output.Given, GENERIC_WRITE, ShareReadWrite, nullptr, existing ? OPEN_EXISTING : OPEN_ALWAYS,
+int OpenDirectly(PendingOutput& o, OpenedOutput& output, bool existing) {
+  HANDLE h = Sys.CreateFileW(o.Given, GENERIC_WRITE, ShareReadWrite, nullptr, existing ? OPEN_EXISTING : OPEN_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return ReportNumber(GetLastError());
-  return DirectThrough(h, output);
+  return DirectThrough(o, h, output);
 }
 
 // Writes all of count bytes to h; 0, or the number of the failure.
@@ -150,11 +170,11 @@ bool Rewind(HANDLE h) {
 
 // Removes the temporary file held open as source (by its handle, or else by
 // its name) and closes it.
-void RemoveHeldTemporary(HANDLE source) {
+void RemoveHeldTemporary(PendingOutput& o, HANDLE source) {
   FILE_DISPOSITION_INFO gone{TRUE};
   bool removed = SetFileInformationByHandle(source, FileDispositionInfo, &gone, sizeof gone);
   CloseHandle(source);
-  if (!removed) DeleteFileW(Output.Temporary);
+  if (!removed) DeleteFileW(o.Temporary);
 }
 
 // target rewritten from the complete temporary file source, both held open;
@@ -165,8 +185,8 @@ void RemoveHeldTemporary(HANDLE source) {
 // console's close, on a thread of its own) may have taken the temporary
 // file away just before: then target is not cut, for nothing would be left
 // to fill it from once the process ends.
-int RewriteInPlace(HANDLE target, HANDLE source, bool noted) {
-  if (!KeepTemporary() && noted) {
+int RewriteInPlace(PendingOutput& o, HANDLE target, HANDLE source, bool noted) {
+  if (!KeepTemporary(o) && noted) {
     CloseHandle(target);
     CloseHandle(source);
     return FileInterrupted;
@@ -174,25 +194,24 @@ int RewriteInPlace(HANDLE target, HANDLE source, bool noted) {
   if (!Rewind(target) || !Sys.SetEndOfFile(target)) {
     int refused = WriteReportNumber(GetLastError());
     CloseHandle(target);
-    RemoveHeldTemporary(source);
+    RemoveHeldTemporary(o, source);
     return refused;
   }
   int outcome = 0;
   if (!Rewind(source)) outcome = WriteReportNumber(GetLastError());
-  static char block[4096];
   while (outcome == 0) {
     DWORD n = 0;
-    if (!ReadFile(source, block, sizeof block, &n, nullptr)) {
+    if (!ReadFile(source, o.Block, sizeof o.Block, &n, nullptr)) {
       outcome = ReportNumber(GetLastError());
       break;
     }
     if (n == 0) break;
-    outcome = WriteAllTo(target, block, n);
+    outcome = WriteAllTo(target, o.Block, n);
   }
   if (outcome == 0 && !FlushFileBuffers(target)) outcome = WriteReportNumber(GetLastError());
   if (!CloseHandle(target) && outcome == 0) outcome = WriteReportNumber(GetLastError());
   if (outcome == 0) {
-    RemoveHeldTemporary(source);
+    RemoveHeldTemporary(o, source);
   } else {
     CloseHandle(source);
   }
@@ -202,12 +221,12 @@ int RewriteInPlace(HANDLE target, HANDLE source, bool noted) {
 // The temporary file opened again after its handle was closed, for a
 // rewrite in place; INVALID_HANDLE_VALUE (the error set) unless it is still
 // the file this run wrote.
-HANDLE ReopenTemporary() {
-  HANDLE h = Sys.CreateFileW(Output.Temporary, GENERIC_READ | DELETE, FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+HANDLE ReopenTemporary(PendingOutput& o) {
+  HANDLE h = Sys.CreateFileW(o.Temporary, GENERIC_READ | DELETE, FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (h == INVALID_HANDLE_VALUE) return h;
   FileIdentity identity;
-  if (!IdentityOf(h, identity) || !SameIdentity(identity, Output.TemporaryIdentity)) {
+  if (!IdentityOf(h, identity) || !SameIdentity(identity, o.TemporaryIdentity)) {
     CloseHandle(h);
     SetLastError(ERROR_FILE_INVALID);
     return INVALID_HANDLE_VALUE;
@@ -215,16 +234,17 @@ HANDLE ReopenTemporary() {
   return h;
 }
 
-// Opens a new temporary file beside Output.Target; INVALID_HANDLE_VALUE with
+// Opens a new temporary file beside o.Target; INVALID_HANDLE_VALUE with
 // the error set.
-HANDLE OpenTemporary() {
+HANDLE OpenTemporary(PendingOutput& o) {
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    if (!TemporaryNameFor(Output.Target, GetCurrentProcessId(), attempt, Output.Temporary,
-                          sizeof Output.Temporary / sizeof Output.Temporary[0])) {
+    if (!TemporaryNameFor(o.Target, GetCurrentProcessId(), NextTemporaryNumber.fetch_add(1, std::memory_order_relaxed),
+                          o.Temporary,
+                          sizeof o.Temporary / sizeof o.Temporary[0])) {
       SetLastError(ERROR_FILENAME_EXCED_RANGE);
       return INVALID_HANDLE_VALUE;
     }
-    HANDLE h = Sys.CreateFileW(Output.Temporary, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
+    HANDLE h = Sys.CreateFileW(o.Temporary, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return h;
   }
@@ -232,53 +252,53 @@ HANDLE OpenTemporary() {
   return INVALID_HANDLE_VALUE;
 }
 
-// Makes Output.Target the full name of Output.Given, in its long-path form
+// Makes o.Target the full name of o.Given, in its long-path form
 // where it needs one.
-bool MakeFullName() {
-  if (wcsncmp(Output.Given, L"\\\\?\\", 4) == 0) {
-    wcscpy(Output.Target, Output.Given);
+bool MakeFullName(PendingOutput& o) {
+  if (wcsncmp(o.Given, L"\\\\?\\", 4) == 0) {
+    wcscpy(o.Target, o.Given);
     return true;
   }
-  DWORD n = GetFullPathNameW(Output.Given, DWORD(WideNameCapacity), Output.Target, nullptr);
+  DWORD n = GetFullPathNameW(o.Given, DWORD(WideNameCapacity), o.Target, nullptr);
   if (n == 0) return false;
-  if (n >= WideNameCapacity - 8 || !LongPathForm(Output.Target, Output.Target, WideNameCapacity)) {
+  if (n >= WideNameCapacity - 8 || !LongPathForm(o.Target, o.Target, WideNameCapacity)) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return false;
   }
   return true;
 }
 
-// True when Output.Target still leads to the file opened at the start and
+// True when o.Target still leads to the file opened at the start and
 // no other program holds it open without sharing its deletion: only then
 // can ReplaceFileW take its place.
-bool ReplaceableAtTarget() {
-  HANDLE probe = Sys.CreateFileW(Output.Target, DELETE | FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
+bool ReplaceableAtTarget(PendingOutput& o) {
+  HANDLE probe = Sys.CreateFileW(o.Target, DELETE | FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
                                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (probe == INVALID_HANDLE_VALUE) return false;
   FileIdentity identity;
-  bool same = IdentityOf(probe, identity) && SameIdentity(identity, Output.Identity);
+  bool same = IdentityOf(probe, identity) && SameIdentity(identity, o.Identity);
   CloseHandle(probe);
   return same;
 }
 
 // A rewrite in place after the earlier file's handle and the temporary's
 // were closed: both opened again and checked to be the same files.
-int RewriteReopened() {
-  HANDLE source = ReopenTemporary();
+int RewriteReopened(PendingOutput& o) {
+  HANDLE source = ReopenTemporary(o);
   if (source == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     // A file that is no longer this run's is left to whoever put it there.
     if (error == ERROR_FILE_INVALID) {
-      KeepTemporary();
+      KeepTemporary(o);
     } else {
-      DropTemporary();
+      DropTemporary(o);
     }
     return ReportNumber(error);
   }
-  HANDLE target = Sys.CreateFileW(Output.Target, GENERIC_WRITE, ShareReadWrite, nullptr, OPEN_EXISTING,
+  HANDLE target = Sys.CreateFileW(o.Target, GENERIC_WRITE, ShareReadWrite, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   FileIdentity identity;
-  if (target != INVALID_HANDLE_VALUE && !(IdentityOf(target, identity) && SameIdentity(identity, Output.Identity))) {
+  if (target != INVALID_HANDLE_VALUE && !(IdentityOf(target, identity) && SameIdentity(identity, o.Identity))) {
     CloseHandle(target);
     target = INVALID_HANDLE_VALUE;
     SetLastError(ERROR_FILE_INVALID);
@@ -286,21 +306,21 @@ int RewriteReopened() {
   if (target == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     CloseHandle(source);
-    DropTemporary();
+    DropTemporary(o);
     return ReportNumber(error);
   }
-  return RewriteInPlace(target, source, false);
+  return RewriteInPlace(o, target, source, false);
 }
 
 // Moves the complete temporary file to the name; after a failure it stays
 // under its own name with the complete content.
-int MoveIntoPlace(DWORD flags) {
-  if (Sys.MoveFileExW(Output.Temporary, Output.Target, flags | MOVEFILE_WRITE_THROUGH)) {
-    KeepTemporary();
+int MoveIntoPlace(PendingOutput& o, DWORD flags) {
+  if (Sys.MoveFileExW(o.Temporary, o.Target, flags | MOVEFILE_WRITE_THROUGH)) {
+    KeepTemporary(o);
     return 0;
   }
   DWORD error = GetLastError();
-  KeepTemporary();
+  KeepTemporary(o);
   return ReportNumber(error);
 }
 
@@ -308,90 +328,93 @@ int MoveIntoPlace(DWORD flags) {
 // lead to something by now (on Windows, a symbolic link whose target does
 // not exist yet; a file made meanwhile), it is written as a plain create of
 // the name writes it.
-int PlaceNewFile() {
-  if (Sys.MoveFileExW(Output.Temporary, Output.Target, MOVEFILE_WRITE_THROUGH)) {
-    KeepTemporary();
+int PlaceNewFile(PendingOutput& o) {
+  if (Sys.MoveFileExW(o.Temporary, o.Target, MOVEFILE_WRITE_THROUGH)) {
+    KeepTemporary(o);
     return 0;
   }
   DWORD error = GetLastError();
   if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) {
-    RemoveTemporary();
+    RemoveTemporary(o);
     return ReportNumber(error);
   }
-  HANDLE source = ReopenTemporary();
+  HANDLE source = ReopenTemporary(o);
   if (source == INVALID_HANDLE_VALUE) {
     error = GetLastError();
     // A file that is no longer this run's is left to whoever put it there.
     if (error == ERROR_FILE_INVALID) {
-      KeepTemporary();
+      KeepTemporary(o);
     } else {
-      RemoveTemporary();
+      RemoveTemporary(o);
     }
     return ReportNumber(error);
   }
-  HANDLE target = Sys.CreateFileW(Output.Given, GENERIC_WRITE, ShareReadWrite, nullptr, OPEN_ALWAYS,
+  HANDLE target = Sys.CreateFileW(o.Given, GENERIC_WRITE, ShareReadWrite, nullptr, OPEN_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (target == INVALID_HANDLE_VALUE) {
     error = GetLastError();
     CloseHandle(source);
-    RemoveTemporary();
+    RemoveTemporary(o);
     return ReportNumber(error);
   }
-  return RewriteInPlace(target, source, true);
+  return RewriteInPlace(o, target, source, true);
 }
 
 // The earlier file replaced by the complete, closed temporary file.  The
 // earlier file may lose its name during ReplaceFileW, so the temporary file
 // stays from before the call.
-int ReplaceEarlier() {
-  DWORD attributes = GetFileAttributesW(Output.Target);
+int ReplaceEarlier(PendingOutput& o) {
+  DWORD attributes = GetFileAttributesW(o.Target);
   // The end of the process took the temporary file away just before.
-  if (!KeepTemporary()) return FileInterrupted;
-  if (Sys.ReplaceFileW(Output.Target, Output.Temporary, nullptr,
+  if (!KeepTemporary(o)) return FileInterrupted;
+  if (Sys.ReplaceFileW(o.Target, o.Temporary, nullptr,
                        REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)) {
     // Not every implementation keeps the attributes: they are put back here.
-    if (attributes != INVALID_FILE_ATTRIBUTES && GetFileAttributesW(Output.Target) != attributes)
-      SetFileAttributesW(Output.Target, attributes);
+    if (attributes != INVALID_FILE_ATTRIBUTES && GetFileAttributesW(o.Target) != attributes)
+      SetFileAttributesW(o.Target, attributes);
     return 0;
   }
   switch (GetLastError()) {
     case ERROR_UNABLE_TO_MOVE_REPLACEMENT:    // the old file has lost its name already,
     case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:  // the new one still has its temporary name
     case ERROR_FILE_NOT_FOUND:                // the old file went away meanwhile
-      return MoveIntoPlace(MOVEFILE_REPLACE_EXISTING);
+      return MoveIntoPlace(o, MOVEFILE_REPLACE_EXISTING);
     default:  // cannot be replaced (nothing has changed), may still be written
-      return RewriteReopened();
+      return RewriteReopened(o);
   }
 }
 
 }  // namespace
 
 int CreateOutput(const char* name, OpenedOutput& output) {
-  Output.File = INVALID_HANDLE_VALUE;
-  Output.Earlier = INVALID_HANDLE_VALUE;
-  Output.Replacing = false;
-  Output.TargetExisted = false;
-  Output.InPlace = false;
-  if (!SystemName(name, Output.Given)) return ReportNumber(ERROR_FILENAME_EXCED_RANGE);
-  if (!CleanupAdded) {
-    AddEndCleanup(RemoveTemporary);
+  PendingOutput& o = StateOf(output);
+  o.File = INVALID_HANDLE_VALUE;
+  o.Earlier = INVALID_HANDLE_VALUE;
+  o.Replacing = false;
+  o.TargetExisted = false;
+  o.InPlace = false;
+  if (!SystemName(name, o.Given)) return ReportNumber(ERROR_FILENAME_EXCED_RANGE);
+  // Only the run's output file is removed by the end clean-up; a state of
+  // the caller's own is left to its caller.
+  if (&o == &RunOutput && !CleanupAdded) {
+    AddEndCleanup(RemoveRunsTemporary);
     CleanupAdded = true;
   }
   // Every open of a pipe's name is a connection: it is opened this once.
-  if (IsPipeName(Output.Given)) return OpenDirectly(output, true);
-  if (!MakeFullName()) return ReportNumber(GetLastError());
-  if (NamesStream(Output.Target)) return OpenDirectly(output, false);
+  if (IsPipeName(o.Given)) return OpenDirectly(o, output, true);
+  if (!MakeFullName(o)) return ReportNumber(GetLastError());
+  if (NamesStream(o.Target)) return OpenDirectly(o, output, false);
 
-  HANDLE earlier = Sys.CreateFileW(Output.Given, GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING,
+  HANDLE earlier = Sys.CreateFileW(o.Given, GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING,
                                    FILE_ATTRIBUTE_NORMAL, nullptr);
   if (earlier == INVALID_HANDLE_VALUE) {
     // A missing path, a bad name, a folder, a file in use: the plain create
     // says what.
-    if (GetLastError() != ERROR_FILE_NOT_FOUND) return OpenDirectly(output, false);
+    if (GetLastError() != ERROR_FILE_NOT_FOUND) return OpenDirectly(o, output, false);
   } else {
     DWORD links = 0, attributes = 0;
-    if (GetFileType(earlier) != FILE_TYPE_DISK) return DirectThrough(earlier, output);
-    if (!IdentityOf(earlier, Output.Identity, &links, &attributes)) {
+    if (GetFileType(earlier) != FILE_TYPE_DISK) return DirectThrough(o, earlier, output);
+    if (!IdentityOf(earlier, o.Identity, &links, &attributes)) {
       DWORD error = GetLastError();
       CloseHandle(earlier);
       return ReportNumber(error);
@@ -401,54 +424,57 @@ int CreateOutput(const char* name, OpenedOutput& output) {
       CloseHandle(earlier);
       return ReportNumber(ERROR_ACCESS_DENIED);
     }
-    Output.Earlier = earlier;
-    Output.TargetExisted = true;
-    Output.InPlace = links > 1;
+    o.Earlier = earlier;
+    o.TargetExisted = true;
+    o.InPlace = links > 1;
     // The file the name leads to, by the handle: the replacement acts there.
-    DWORD n = Sys.GetFinalPathNameByHandleW(earlier, Output.Target, DWORD(WideNameCapacity),
+    DWORD n = Sys.GetFinalPathNameByHandleW(earlier, o.Target, DWORD(WideNameCapacity),
                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (n == 0 || n >= WideNameCapacity) {
       // Where it cannot be found the file is rewritten through the handle.
-      Output.InPlace = true;
-      if (!MakeFullName()) {
+      o.InPlace = true;
+      if (!MakeFullName(o)) {
         DWORD error = GetLastError();
-        CloseEarlier();
+        CloseEarlier(o);
         return ReportNumber(error);
       }
     }
   }
 
-  HANDLE h = OpenTemporary();
+  HANDLE h = OpenTemporary(o);
   if (h == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     // A folder that takes no new file, while the file itself may be writable.
     if (error == ERROR_ACCESS_DENIED) {
-      if (Output.Earlier == INVALID_HANDLE_VALUE) return OpenDirectly(output, false);
-      HANDLE direct = Output.Earlier;
-      Output.Earlier = INVALID_HANDLE_VALUE;
-      return DirectThrough(direct, output);
+      if (o.Earlier == INVALID_HANDLE_VALUE) return OpenDirectly(o, output, false);
+      HANDLE direct = o.Earlier;
+      o.Earlier = INVALID_HANDLE_VALUE;
+      return DirectThrough(o, direct, output);
     }
-    CloseEarlier();
+    CloseEarlier(o);
     return ReportNumber(error);
   }
-  if (!IdentityOf(h, Output.TemporaryIdentity)) Output.TemporaryIdentity = FileIdentity{0, 0, 0};
-  Output.File = h;
-  Output.Replacing = true;
-  InterlockedExchange(&TemporaryLive, 1);
-  output = OpenedOutput{FileOf(h), true};
+  if (!IdentityOf(h, o.TemporaryIdentity)) o.TemporaryIdentity = FileIdentity{0, 0, 0};
+  o.File = h;
+  o.Replacing = true;
+  InterlockedExchange(&o.TemporaryLive, 1);
+  output.File = FileOf(h);
+  output.Replacing = true;
   return 0;
 }
 
-int BeginDirectOutput(OpenedOutput&) {
-  if (GetFileType(Output.File) != FILE_TYPE_DISK) return 0;
-  if (!Rewind(Output.File) || !Sys.SetEndOfFile(Output.File)) return WriteReportNumber(GetLastError());
+int BeginDirectOutput(OpenedOutput& output) {
+  PendingOutput& o = StateOf(output);
+  if (GetFileType(o.File) != FILE_TYPE_DISK) return 0;
+  if (!Rewind(o.File) || !Sys.SetEndOfFile(o.File)) return WriteReportNumber(GetLastError());
   return 0;
 }
 
-int CommitOutput(OpenedOutput&) {
-  HANDLE h = Output.File;
-  Output.File = INVALID_HANDLE_VALUE;
-  if (!Output.Replacing) return CloseHandle(h) ? 0 : WriteReportNumber(GetLastError());
+int CommitOutput(OpenedOutput& output) {
+  PendingOutput& o = StateOf(output);
+  HANDLE h = o.File;
+  o.File = INVALID_HANDLE_VALUE;
+  if (!o.Replacing) return CloseHandle(h) ? 0 : WriteReportNumber(GetLastError());
   // The whole content on the storage before it takes the name: a full disk
   // found now still leaves the old file as it was.
   int failed = 0;
@@ -456,31 +482,32 @@ int CommitOutput(OpenedOutput&) {
   if (failed == 0 && BreakRaised()) failed = FileInterrupted;
   if (failed != 0) {
     CloseHandle(h);
-    CloseEarlier();
-    RemoveTemporary();
+    CloseEarlier(o);
+    RemoveTemporary(o);
     return failed;
   }
-  if (Output.TargetExisted && (Output.InPlace || !ReplaceableAtTarget())) {
-    HANDLE earlier = Output.Earlier;
-    Output.Earlier = INVALID_HANDLE_VALUE;
-    return RewriteInPlace(earlier, h, true);
+  if (o.TargetExisted && (o.InPlace || !ReplaceableAtTarget(o))) {
+    HANDLE earlier = o.Earlier;
+    o.Earlier = INVALID_HANDLE_VALUE;
+    return RewriteInPlace(o, earlier, h, true);
   }
   // The handles go before the names are moved: a file held open by this
   // process would keep its name from being taken.
-  CloseEarlier();
+  CloseEarlier(o);
   if (!CloseHandle(h)) {
     DWORD error = GetLastError();
-    RemoveTemporary();
+    RemoveTemporary(o);
     return WriteReportNumber(error);
   }
-  return Output.TargetExisted ? ReplaceEarlier() : PlaceNewFile();
+  return o.TargetExisted ? ReplaceEarlier(o) : PlaceNewFile(o);
 }
 
-void RemoveUnfinishedOutput() { RemoveTemporary(); }
+void RemoveUnfinishedOutput() { RemoveTemporary(RunOutput); }
 
-void AbandonOutput(OpenedOutput&) {
-  if (Output.File != INVALID_HANDLE_VALUE) CloseHandle(Output.File);
-  Output.File = INVALID_HANDLE_VALUE;
-  CloseEarlier();
-  if (Output.Replacing) RemoveTemporary();
+void AbandonOutput(OpenedOutput& output) {
+  PendingOutput& o = StateOf(output);
+  if (o.File != INVALID_HANDLE_VALUE) CloseHandle(o.File);
+  o.File = INVALID_HANDLE_VALUE;
+  CloseEarlier(o);
+  if (o.Replacing) RemoveTemporary(o);
 }
