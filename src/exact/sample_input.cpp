@@ -7,16 +7,25 @@
 #include "runtime/fast_paths.h"
 #include "statsfile/element_scan.h"
 
-int OpenSampleInput(SampleInput& input, const char* name) {
-  input.Memory = nullptr;
-  input.MemoryLength = 0;
+namespace {
+
+// Empties the input for reading from the start of its bytes.
+void StartSampleInput(SampleInput& input, const uint8_t* memory, size_t length, bool standard) {
+  input.Memory = memory;
+  input.MemoryLength = length;
   input.Position = 0;
   input.Length = 0;
   input.Block[0] = 0;
   input.BlockStart = 0;
   input.Ended = false;
   input.Failure = 0;
-  input.Standard = name[0] == '\0';
+  input.Standard = standard;
+}
+
+}  // namespace
+
+int OpenSampleInput(SampleInput& input, const char* name) {
+  StartSampleInput(input, nullptr, 0, name[0] == '\0');
   if (input.Standard) {
     if (StandardStreamClosed(StandardStream::Input)) return ClosedStreamError;
     input.File = StandardFile(StandardStream::Input);
@@ -27,14 +36,7 @@ int OpenSampleInput(SampleInput& input, const char* name) {
 
 void OpenSampleMemory(SampleInput& input, const void* bytes, size_t length) {
   input.File = SystemFile{NoFileValue};
-  input.Memory = static_cast<const uint8_t*>(bytes);
-  input.MemoryLength = length;
-  input.Position = 0;
-  input.Length = 0;
-  input.BlockStart = 0;
-  input.Ended = false;
-  input.Failure = 0;
-  input.Standard = false;
+  StartSampleInput(input, static_cast<const uint8_t*>(bytes), length, false);
 }
 
 int CloseSampleInput(SampleInput& input) {

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
+#include "bimix.h"
 #include "exact/sample_input.h"
 
 struct InputOrigin {
@@ -16,3 +19,11 @@ struct InputOrigin {
 // input held); false when the file cannot be opened.  context is an
 // InputOrigin.
 bool ReopenOrigin(SampleInput& input, void* context);
+
+// Reads the elements of the opened input (as ReadElements, under the
+// arithmetic's own floating-point environment) and closes it.  Gives
+// BIMIX_OK, or the kind of the failure recorded in error: a reading fault
+// with its place, or the close's system number.
+int ReadOriginElements(SampleInput& input, const InputOrigin& origin, int64_t count, int64_t limit,
+                       std::vector<ExactNumber>& elements, bimix_error* error,
+                       const ElementWatcher* watcher = nullptr);

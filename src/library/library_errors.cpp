@@ -27,7 +27,6 @@ void NameFile(bimix_error* error, const char* name) {
   error->file[kept] = '\0';
 }
 
-int64_t ElementsOf(int n) { return 2 * int64_t(n) + int64_t(n) * n + 1; }
 
 namespace {
 

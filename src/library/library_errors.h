@@ -24,5 +24,3 @@ void NameFile(bimix_error* error, const char* name);
 int FailReading(bimix_error* error, const InputFault& fault, SampleInput& input, bool (*reopen)(SampleInput& input,
                 void* context), void* context);
 
-// The element count of a file of n variables.
-int64_t ElementsOf(int n);

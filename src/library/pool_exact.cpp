@@ -10,7 +10,7 @@
 #include "exact/sample_input.h"
 #include "library/input_origin.h"
 #include "library/library_errors.h"
-#include "pooling/float_env.h"
+#include "statsfile/layout.h"
 
 // The most variables of an exact pool (bimix-pool's).
 constexpr int MaxExactVariables = 500;
@@ -30,32 +30,19 @@ namespace {
 // Reads the opened input and adds its sample.
 int AddSample(bimix_pool& pool, const InputOrigin& origin, bimix_error* error) {
   SampleInput& input = pool.Input;
-  InputFault fault;
   const bool inferring = pool.Variables < 0;
-  const int64_t count = inferring ? -1 : ElementsOf(pool.Variables);
-  bool read;
-  {
-    const CallerFloat caller = EnterCallerFloat();
-    read = ReadElements(input, count, ElementsOf(MaxExactVariables), pool.Elements, fault);
-    LeaveCallerFloat(caller);
-  }
-  if (!read) {
-    const int kind = FailReading(error, fault, input, ReopenOrigin, const_cast<InputOrigin*>(&origin));
-    CloseSampleInput(input);
-    return kind;
-  }
-  const int closed = CloseSampleInput(input);
-  if (closed != 0) return Fail(error, BIMIX_FILE, closed);
+  const int64_t count = inferring ? -1 : LayoutElementCount(pool.Variables);
+  const int read =
+      ReadOriginElements(input, origin, count, LayoutElementCount(MaxExactVariables), pool.Elements, error);
+  if (read != BIMIX_OK) return read;
   int n = pool.Variables;
   if (inferring) {
-    for (int v = 0; v <= MaxExactVariables && n < 0; ++v)
-      if (uint64_t(v + 1) * uint64_t(v + 1) == pool.Elements.size()) n = v;
-    if (n < 0) {
+    if (!VariablesOfElementCount(pool.Elements.size(), MaxExactVariables, n)) {
       if (error != nullptr) error->element = pool.Elements.size();
       return Fail(error, BIMIX_NOT_ENOUGH, 0);
     }
   }
-  const size_t last = size_t(ElementsOf(n) - 1);
+  const size_t last = size_t(LayoutElementCount(n) - 1);
   BigInteger size;
   if (SampleSizeOf(pool.Elements[last], size) != SizeProblem::None) {
     if (error != nullptr) error->element = last + 1;

@@ -14,6 +14,7 @@
 #include "library/sample_records.h"
 #include "pooling/float_env.h"
 #include "pooling/real6.h"
+#include "statsfile/layout.h"
 
 namespace {
 
@@ -62,18 +63,9 @@ int ReadSample(SampleInput& input, const InputOrigin& origin, const char* name, 
   std::unique_ptr<SixByteView> view(new SixByteView{});
   view->N = n;
   std::vector<ExactNumber> elements;
-  InputFault fault;
   const ElementWatcher watcher{ViewElement, view.get()};
-  const CallerFloat caller = EnterCallerFloat();
-  const bool read = ReadElements(input, ElementsOf(n), 0, elements, fault, &watcher);
-  LeaveCallerFloat(caller);
-  if (!read) {
-    const int kind = FailReading(error, fault, input, ReopenOrigin, const_cast<InputOrigin*>(&origin));
-    CloseSampleInput(input);
-    return kind;
-  }
-  const int closed = CloseSampleInput(input);
-  if (closed != 0) return Fail(error, BIMIX_FILE, closed);
+  const int read = ReadOriginElements(input, origin, LayoutElementCount(n), 0, elements, error, &watcher);
+  if (read != BIMIX_OK) return read;
 
   memset(sample, 0, sizeof *sample);
   sample->n = n;
@@ -91,7 +83,7 @@ int ReadSample(SampleInput& input, const InputOrigin& origin, const char* name, 
   }
   for (int l = 0; l < n; ++l)
     for (int p = 0; p < n; ++p) DecimalOf(elements[size_t(2 * n + l * n + p)], sample->exact_corr[l][p]);
-  DecimalOf(elements[size_t(ElementsOf(n) - 1)], sample->exact_size);
+  DecimalOf(elements[size_t(LayoutElementCount(n) - 1)], sample->exact_size);
   return BIMIX_OK;
 }
 

@@ -13,17 +13,21 @@
 // the empty name is for the layers above to turn into a standard stream.
 //
 // The run's output file, in the order of its life: CreateOutput, then the
-// writes, then CommitOutput.  Where a file of that name would be replaced (a
-// plain file, or a name that names nothing yet), the new content goes to a
-// temporary file in the same folder, which takes the name only at the commit,
-// once every write and the close succeeded; anything else (a device, a pipe)
-// is written directly, as a plain create of that name would write it, and the
-// commit point is then its first byte (BeginDirectOutput, which only then
-// cuts an earlier file to length zero).  Before the commit point a failure,
-// a break (AbandonOutput), and every way the process can be ended from
-// outside (for the run's output file; see PendingOutput) leave an existing
-// file as it was and no temporary file.  What each system keeps of the
-// replaced file is said in its room and in the README.
+// writes, then CommitOutput.  The name is opened once, as a plain create
+// opens it, so the system alone decides whether it may be written.  Where a
+// plain file would be replaced (or a name that named nothing is made), the
+// new content goes to a temporary file in the folder of the file opened,
+// which takes the file's place only at the commit, once every write, its
+// flush and its close succeeded; where that would change the file in a way
+// a plain create does not, the complete temporary file is copied into the
+// file at the commit instead (a rewrite in place).  Anything else (a device,
+// a pipe) is written directly, as a plain create of that name would write
+// it, and the commit point is then its first byte (BeginDirectOutput, which
+// only then cuts an earlier file to length zero).  Before the commit point a
+// failure, a break (AbandonOutput), and every way the process can be ended
+// from outside (for the run's output file; see PendingOutput) leave an
+// existing file as it was and no temporary file.  What each system keeps of
+// the replaced file is said in its room and in the README.
 #pragma once
 
 #include <cstddef>

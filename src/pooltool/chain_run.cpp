@@ -17,6 +17,7 @@
 #include "pooltool/report.h"
 #include "runtime/standard_write.h"
 #include "runtime/stop.h"
+#include "statsfile/layout.h"
 #include "statsfile/reader.h"
 #include "statsfile/writer.h"
 
@@ -67,11 +68,7 @@ void ReportStop(const char* text, size_t length) {
 
 // Opens a file of the chain for the read stage; false after a report.
 bool OpenChainInput(TextInput& input, const char* name) {
-  input.Position = 0;
-  input.Length = 0;
-  input.Block[0] = 0;
-  input.Ended = false;
-  input.Standard = name[0] == '\0';
+  StartTextInput(input, name[0] == '\0');
   if (input.Standard) {
     if (StandardStreamClosed(StandardStream::Input)) {
       Say("cannot read standard input: " + OutcomeText(ClosedStreamError));
@@ -90,11 +87,7 @@ bool OpenChainInput(TextInput& input, const char* name) {
 }
 
 void OpenTotal(TextInput& input) {
-  input.Position = 0;
-  input.Length = 0;
-  input.Block[0] = 0;
-  input.Ended = false;
-  input.Standard = false;
+  StartTextInput(input, false);
   input.File = SystemFile{TotalFileValue};
   TotalRead = 0;
 }
@@ -104,7 +97,7 @@ bool InferChainVariables(const char* name, int& n) {
   std::vector<ExactNumber> elements;
   InputFault fault;
   if (!OpenReported(CountingInput, name)) return false;
-  const bool read = ReadElements(CountingInput, -1, ElementCount(ChainVariables), elements, fault);
+  const bool read = ReadElements(CountingInput, -1, LayoutElementCount(ChainVariables), elements, fault);
   CloseSampleInput(CountingInput);
   if (!read) {
     ReportInputFault(name, -1, ChainVariables, fault);

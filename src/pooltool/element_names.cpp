@@ -1,12 +1,12 @@
 // The names of the elements (see element_names.h).
 #include "pooltool/element_names.h"
+#include "statsfile/layout.h"
 
-int64_t ElementCount(int n) { return 2 * int64_t(n) + int64_t(n) * n + 1; }
 
 std::string ElementName(int n, uint64_t element) {
   std::string text = "element " + std::to_string(element);
   if (n < 0) return text;
-  text += " of " + std::to_string(ElementCount(n)) + ": ";
+  text += " of " + std::to_string(LayoutElementCount(n)) + ": ";
   const uint64_t k = element - 1, v = uint64_t(n);
   if (k < v) return text + "mean " + std::to_string(k + 1);
   if (k < 2 * v) return text + "standard deviation " + std::to_string(k - v + 1);

@@ -5,9 +5,6 @@
 #include <cstdint>
 #include <string>
 
-// The element count of a file for n variables: 2n + n^2 + 1.
-int64_t ElementCount(int n);
-
 // "element K of T: what it is" for the 1-based element K of a file for n
 // variables (n < 0: not yet known, only "element K").
 std::string ElementName(int n, uint64_t element);

@@ -23,6 +23,7 @@
 #include "pooltool/report.h"
 #include "pooltool/sample_check.h"
 #include "runtime/stop.h"
+#include "statsfile/layout.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ SampleInput Input;
 
 // The size of a sample: a whole number >= 1 of at most 19 digits.
 bool SampleSize(const char* name, int n, const ExactNumber& number, const InputFault& last, BigInteger& size) {
-  const std::string what = FileLabel(name) + ": " + ElementName(n, uint64_t(ElementCount(n))) + " '" +
+  const std::string what = FileLabel(name) + ": " + ElementName(n, uint64_t(LayoutElementCount(n))) + " '" +
                            TokenText(last.Token, last.TokenLength) + "'";
   switch (SampleSizeOf(number, size)) {
     case SizeProblem::None: return true;
@@ -57,8 +58,8 @@ int RunExactPool(const PoolOptions& options) {
     if (BreakRaised()) Halt(ExitBreak);
     if (!OpenReported(Input, name)) return ExitInputOrOutput;
     const bool inferring = n < 0;
-    const int64_t limit = ElementCount(MaxPoolVariables);
-    const bool read = ReadElements(Input, inferring ? -1 : ElementCount(n), limit, elements, fault);
+    const int64_t limit = LayoutElementCount(MaxPoolVariables);
+    const bool read = ReadElements(Input, inferring ? -1 : LayoutElementCount(n), limit, elements, fault);
     const int outcome = CloseSampleInput(Input);
     if (!read) {
       ReportInputFault(name, n, MaxPoolVariables, fault);
@@ -71,7 +72,7 @@ int RunExactPool(const PoolOptions& options) {
     if (inferring && !VariablesFromCount(name, elements.size(), MaxPoolVariables, n)) return ExitInputOrOutput;
     if (f == 0) StartExactTotals(totals, n);
     BigInteger size;
-    if (!SampleSize(name, n, elements[size_t(ElementCount(n) - 1)], fault, size)) return ExitInputOrOutput;
+    if (!SampleSize(name, n, elements[size_t(LayoutElementCount(n) - 1)], fault, size)) return ExitInputOrOutput;
     if (options.Check && !CheckSample(name, n, elements, size)) impossible = true;
     AddExactTotals(totals, elements, size);
   }

@@ -4,6 +4,7 @@
 #include "pooltool/element_names.h"
 #include "pooltool/report.h"
 #include "runtime/stop.h"
+#include "statsfile/layout.h"
 
 std::string TokenText(const uint8_t* token, size_t length) {
   std::string text;
@@ -51,12 +52,7 @@ void ReportInputFault(const char* name, int n, int maxVariables, const InputFaul
 }
 
 bool VariablesFromCount(const char* name, size_t count, int maxVariables, int& n) {
-  for (int v = 0; v <= maxVariables; ++v) {
-    if (size_t(v + 1) * size_t(v + 1) == count) {
-      n = v;
-      return true;
-    }
-  }
+  if (VariablesOfElementCount(count, maxVariables, n)) return true;
   Say(FileLabel(name) + ": its " + std::to_string(count) + " elements are not (n + 1)^2 for a number of variables n" +
       " up to " + std::to_string(maxVariables) + ": give it with -n");
   return false;

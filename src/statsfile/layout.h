@@ -13,7 +13,24 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+
+// The element count of a file for n variables: n means, n standard
+// deviations, n x n correlations and the size.
+constexpr int64_t LayoutElementCount(int n) { return 2 * int64_t(n) + int64_t(n) * n + 1; }
+
+// The n, from 0 to maxVariables, of a file whose whole data is count
+// elements: count must be (n + 1)^2 exactly.
+inline bool VariablesOfElementCount(uint64_t count, int maxVariables, int& n) {
+  for (int v = 0; v <= maxVariables; ++v) {
+    if (uint64_t(LayoutElementCount(v)) == count) {
+      n = v;
+      return true;
+    }
+  }
+  return false;
+}
 
 // The width of a value's field for texts with ten decimals.
 constexpr size_t StandardFieldWidth = 13;

@@ -32,11 +32,7 @@ void FillBlock(TextInput& file) {
 }  // namespace
 
 void OpenTextInput(TextInput& file, const char* name) {
-  file.Position = 0;
-  file.Length = 0;
-  file.Block[0] = 0;
-  file.Ended = false;
-  file.Standard = name[0] == '\0';
+  StartTextInput(file, name[0] == '\0');
   if (file.Standard) {
     if (StandardStreamClosed(StandardStream::Input)) RunStop(ClosedStreamError);
     file.File = StandardFile(StandardStream::Input);

@@ -22,6 +22,16 @@ struct TextInput {
   uint8_t Block[InputBlockSize + 8];
 };
 
+// Empties the buffer for a file about to be read from its start; standard
+// tells whether it is the process's standard input.
+inline void StartTextInput(TextInput& file, bool standard) {
+  file.Position = 0;
+  file.Length = 0;
+  file.Block[0] = 0;
+  file.Ended = false;
+  file.Standard = standard;
+}
+
 // Opens name for reading (the empty name: standard input).
 void OpenTextInput(TextInput& file, const char* name);
 

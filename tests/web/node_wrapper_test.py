@@ -121,17 +121,17 @@ class NodeWrapperCases(unittest.TestCase):
             self.assertIsNone(CASES[name], f"{name} is listed apart but has a run")
 
 
-def make_case(name, spec):
+def make_case(name, case):
     def test(self):
         if name in apart():
             self.skipTest(apart()[name])
-        args, files, keys = spec
+        args, files, keys = case
         compare(self, args, files, keys)
     return test
 
 
-for case_name, case_spec in CASES.items():
-    setattr(NodeWrapperCases, "test_" + case_name.replace("-", "_"), make_case(case_name, case_spec))
+for case_name, case_run in CASES.items():
+    setattr(NodeWrapperCases, "test_" + case_name.replace("-", "_"), make_case(case_name, case_run))
 
 
 class NodeWrapperRandom(unittest.TestCase):
