@@ -30,7 +30,7 @@ struct SixByteView {
   uint64_t Element;
 };
 
-void ViewElement(void* context, uint64_t element, const NumberParts& parts) {
+void ViewElement(void* context, uint64_t element, const NumberParts& parts, const WatchedToken&) {
   SixByteView& view = *static_cast<SixByteView*>(context);
   if (view.Status != 0) return;
   Extended value = 0;
