@@ -9,7 +9,7 @@
 namespace {
 
 // Nothing stops a library's write before its commit point.
-bool NeverStop() { return false; }
+bool NeverStop(void*) { return false; }
 
 }  // namespace
 
@@ -23,7 +23,7 @@ int bimix_write_path(const char* path, const void* bytes, size_t length, bimix_e
   PendingOutput* state = NewPendingOutput();
   if (state == nullptr) return Fail(error, BIMIX_NO_MEMORY, 0);
   OutputStep failed;
-  const int outcome = PutWholeOutput(path, static_cast<const char*>(bytes), length, NeverStop, &failed, state);
+  const int outcome = PutWholeOutput(path, static_cast<const char*>(bytes), length, StopQuery{NeverStop, nullptr}, &failed, state);
   FreePendingOutput(state);
   if (outcome != 0) return Fail(error, BIMIX_FILE, outcome);
   return BIMIX_OK;
