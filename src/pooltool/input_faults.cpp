@@ -34,8 +34,10 @@ constexpr SampleInputHooks BreakEndsReading{BreakGiven, nullptr, nullptr};
 
 bool OpenReported(SampleInput& input, const char* name) {
   input.Hooks = &BreakEndsReading;
-  const int outcome = OpenSampleInput(input, name);
-  if (outcome == FileInterrupted) Halt(ExitBreak);
+  int outcome;
+  while ((outcome = OpenSampleInput(input, name)) == FileInterrupted) {
+    if (BreakRaised()) Halt(ExitBreak);
+  }
   if (outcome == 0) return true;
   Say(FileLabel(name) + ": cannot open: " + OutcomeText(outcome));
   return false;
