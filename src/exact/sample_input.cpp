@@ -185,7 +185,7 @@ bool ReadElements(SampleInput& input, int64_t count, int64_t limit, std::vector<
       if (toTheEnd && elements.size() <= size_t(k)) elements.resize(size_t(k) + 1);
       ExactNumberOf(parts, elements[size_t(k)]);
       if (watcher != nullptr)
-        watcher->Scanned(watcher->Context, element, parts, WatchedToken{offset, length, inBlock[length]});
+        watcher->Scanned(watcher->Context, element, parts, WatchedToken{inBlock, length, offset, inBlock[length]});
       continue;
     }
     const bool follows = ElementFollows(input);
@@ -208,7 +208,7 @@ bool ReadElements(SampleInput& input, int64_t count, int64_t limit, std::vector<
     ExactNumberOf(parts, elements[size_t(k)]);
     if (watcher != nullptr) {
       const int next = input.Position < input.Length ? input.Block[input.Position] : -1;
-      watcher->Scanned(watcher->Context, element, parts, WatchedToken{offset, fault.TokenLength, next});
+      watcher->Scanned(watcher->Context, element, parts, WatchedToken{fault.Token, fault.TokenLength, offset, next});
     }
   }
   return true;

@@ -82,12 +82,13 @@ struct InputFault {
   uint8_t Token[MaxTokenLength];
 };
 
-// Where an element's token was: its offset (from 0), its length, and the
-// byte after it (-1 at the physical end), which is a number byte when 64
-// number bytes in a row were split.
+// An element's token: its bytes (valid during the call), where it began
+// (from 0), and the byte after it (-1 at the physical end), which is a
+// number byte when 64 number bytes in a row were split.
 struct WatchedToken {
-  uint64_t Offset;
+  const uint8_t* Bytes;
   size_t Length;
+  uint64_t Offset;
   int Next;
 };
 
