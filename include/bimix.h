@@ -21,9 +21,11 @@
  *     NULL on failure, and fills the bimix_error the caller passes (which
  *     may be NULL).  bimix_error_text makes the error's one-line message.
  *   - Nothing here ends the process, raises or handles a signal, writes to
- *     a console or a standard stream, or leaves the caller's floating-point
- *     environment changed; a fault inside the library comes back as
- *     BIMIX_INTERNAL.
+ *     a console or a standard stream (but the standard input or output
+ *     that a caller names with the empty path), or leaves the caller's
+ *     floating-point environment changed; a fault inside the library,
+ *     whatever was thrown, comes back as BIMIX_INTERNAL with its text in
+ *     the error's detail, and a lack of memory as BIMIX_NO_MEMORY.
  *   - There is no state behind the functions: objects are the caller's, and
  *     different threads may use different objects at once.  An object is
  *     used by one thread at a time.
@@ -99,13 +101,22 @@ typedef enum bimix_ending {
   BIMIX_END_CTRL_Z = 2     /* the byte 26 */
 } bimix_ending;
 
+/* The numbers of a BIMIX_BAD_SIZE error. */
+typedef enum bimix_size_problem {
+  BIMIX_SIZE_NOT_WHOLE = 1,   /* a sample size that is not a whole number >= 1 */
+  BIMIX_SIZE_TOO_LARGE = 2,   /* a sample size of 10^19 or more */
+  BIMIX_SIZE_TOTAL_OF_ONE = 3 /* a total size of 1: no sample standard deviation */
+} bimix_size_problem;
+
 /* An error: its kind and number, and where it was.
  *   number     106; 200, 205, 207, 215; the system's error number (101 for
- *              a full disk); else 0
- *   operation  for BIMIX_FILE, the operation that failed
+ *              a full disk); for BIMIX_BAD_SIZE a bimix_size_problem; else 0
+ *   operation  for BIMIX_FILE and BIMIX_INTERRUPTED, the operation that
+ *              failed or was interrupted
  *   ending     for BIMIX_NOT_ENOUGH, what ended the data
  *   file       the name of the file or sample ("-" for standard input,
- *              empty for bytes without a name), cut to 4095 bytes
+ *              empty for bytes without a name and for a total between the
+ *              steps of a chain), cut to 4095 bytes
  *   sample     the 1-based sample of a pool or chain the error is about
  *              (0: none)
  *   variables  the number of variables the sample was read for (-1 while
@@ -116,7 +127,8 @@ typedef enum bimix_ending {
  *              looked for (for an early end, the place of what ended the
  *              data); 0 where there is no place
  *   variable   the 1-based variable of a BIMIX_NO_SPREAD
- *   expected   for BIMIX_MISMATCH, the number of variables expected
+ *   expected   for BIMIX_MISMATCH, the number of variables expected; for
+ *              BIMIX_BAD_COUNT, the most variables a count may give
  *   token      the token of a BIMIX_BAD_NUMBER (or of the element named)
  *   detail     for BIMIX_INTERNAL and BIMIX_BAD_ARGUMENT, what it was */
 typedef struct bimix_error {
@@ -139,11 +151,15 @@ typedef struct bimix_error {
 
 /* What the caller may be told while a call works, and how it may ask the
  * call to stop.  Every member may be NULL.
- *   interrupted  asked while a call waits for a file (a pipe that delivers
- *                nothing, a FIFO nobody reads) and between blocks of a long
- *                read; nonzero makes the call give up cleanly with
- *                BIMIX_INTERRUPTED (a write gives up only before its commit
- *                point, and the earlier file stays as it was)
+ *   interrupted  asked when a signal interrupts a call that waits for a
+ *                file (a pipe that delivers nothing or takes nothing, an
+ *                input FIFO with no writer), and between blocks of a read
+ *                and of a write; nonzero makes the call give up cleanly
+ *                with BIMIX_INTERRUPTED (a write gives up only before its
+ *                commit point, and the earlier file stays as it was).
+ *                Without it, an interrupted call is made again.  (Opening
+ *                an output that is a FIFO waits for its reader whatever
+ *                the hook says.)
  *   note         a finding that is no error: a warning, or with checking on
  *                (bimix_pool_set_check) an impossible statistic
  *   context      passed to both */
@@ -254,9 +270,14 @@ BIMIX_EXPORT bimix_stats *bimix_stats_read_bytes(const void *bytes, size_t lengt
 BIMIX_EXPORT bimix_stats *bimix_stats_new(int n, bimix_error *error);
 
 /* Sets a value from a text of the files' number syntax (of any length:
- * "0.25", "-1.5E-3", "1E$10"), or from the exact binary value of a finite
- * double.  A correlation [i][j] is set alone (its mirror [j][i] is a value
- * of its own, as in a file). */
+ * "0.25", "-1.5E-3", "1E$10"; what a file's reader refuses is refused with
+ * BIMIX_BAD_NUMBER 106), or from the exact binary value of a finite double.
+ * The six-byte view of a value set from text is the read stage's
+ * conversion of that text; of a value set from a double, the double
+ * narrowed to the six-byte real as BimixD narrows any extended value.  A
+ * correlation [i][j] is set alone (its mirror [j][i] is a value of its
+ * own, as in a file).  A result of bimix_stats_pool_pair that is changed
+ * is no longer the bytes its run wrote. */
 BIMIX_EXPORT int bimix_stats_set_text(bimix_stats *stats, int field, int i, int j, const char *text,
                                       bimix_error *error);
 BIMIX_EXPORT int bimix_stats_set_double(bimix_stats *stats, int field, int i, int j, double value,
@@ -271,8 +292,10 @@ BIMIX_EXPORT int bimix_stats_variables(const bimix_stats *stats);
 /* A value (indices from 1; see bimix_field):
  *   _decimal  its exact value as "[-]DIGITSE[-]EXPONENT" with no trailing
  *             zeros in DIGITS ("25E-2" for 0.250, "0E0" for zero), which
- *             Python's Decimal and R's as.numeric read; snprintf-like
- *   _double   the nearest double (ties to even; +-HUGE_VAL beyond)
+ *             Python's Decimal and R's as.numeric read; snprintf-like (an
+ *             empty text for a value that is not there)
+ *   _double   the nearest double (ties to even; +-HUGE_VAL beyond; a NaN
+ *             for a value that is not there)
  *   _real6    the six-byte image BimixD stores; BIMIX_ARITHMETIC 205 where
  *             the value lies beyond the six-byte range
  *   _size16   the size as BimixD counts it (truncated, low 16 bits) */
@@ -300,8 +323,11 @@ BIMIX_EXPORT bimix_stats *bimix_stats_pool_pair(const bimix_stats *first, const 
  *            (for a result of bimix_stats_pool_pair, its very bytes; for any
  *            other sample, its six-byte values through BimixD's format,
  *            which fails with 205 as BimixD's read would)
- *   _exact   every value rounded once to `decimals` decimals (1..26), as
- *            bimix-pool writes a pooled result
+ *   _exact   every value rounded once to `decimals` decimals (1..26), ties
+ *            to even, in bimix-pool's field of decimals + 3 (from 10^36 on
+ *            in the scientific form), the diagonal as held; the size, when
+ *            it is a whole number below 10^36, in plain digits as a total
+ *            size is written, any other as the values are
  * The text goes to out (capacity bytes; no NUL); *length its count.  With
  * out NULL or too small, *length is the room needed and the call gives
  * BIMIX_BAD_ARGUMENT. */
@@ -349,8 +375,9 @@ BIMIX_EXPORT uint64_t bimix_pool_samples(const bimix_pool *pool);
 BIMIX_EXPORT int bimix_pool_format(bimix_pool *pool, int decimals, const char **text, size_t *length,
                                    bimix_error *error);
 
-/* The same result as statistics: its values are the written decimals, so
- * it is pooled again as its written text would be. */
+/* The same result as statistics: its text read back, so it is pooled again
+ * as its written text would be (for n = 0 the text's two empty lines end
+ * its data: BIMIX_NOT_ENOUGH, as reading it gives). */
 BIMIX_EXPORT bimix_stats *bimix_pool_result(bimix_pool *pool, int decimals, bimix_error *error);
 
 /* ------------------------------------------------------------------------
@@ -361,15 +388,23 @@ BIMIX_EXPORT bimix_stats *bimix_pool_result(bimix_pool *pool, int decimals, bimi
 
 typedef struct bimix_chain bimix_chain;
 
-/* A chain of n variables (1..BIMIX_MAX_VARIABLES, or BIMIX_INFER). */
+/* A chain of n variables (0..BIMIX_MAX_VARIABLES, or BIMIX_INFER to take n
+ * from the first file's element count); NULL when memory runs out or n is
+ * out of range. */
 BIMIX_EXPORT bimix_chain *bimix_chain_new(int n);
 BIMIX_EXPORT void bimix_chain_free(bimix_chain *chain);
 BIMIX_EXPORT void bimix_chain_set_hooks(bimix_chain *chain, const bimix_hooks *hooks);
 
 /* Adds the next file (path "" for standard input, or bytes, or a sample
  * held); from the second on, each runs one step.  A step that stops gives
- * its error (its sample is the file's index, 2 for step 1) and ends the
- * chain: later adds give the same error again. */
+ * its error and ends the chain: later adds give the same error again, and
+ * so do bimix_chain_format and _result.  The stopping step is
+ * bimix_chain_steps + 1; the error's sample is the index of the file it is
+ * about (a stop of the pooling, and a total of the step before that does
+ * not read back, name the file the step adds).  A file that cannot be
+ * opened, an interrupt, and a first file whose count gives no n end the
+ * chain when they are added; every other failure of an input is the step's,
+ * in the order in which the run meets it. */
 BIMIX_EXPORT int bimix_chain_add_path(bimix_chain *chain, const char *path, bimix_error *error);
 BIMIX_EXPORT int bimix_chain_add_bytes(bimix_chain *chain, const void *bytes, size_t length, const char *name,
                                        bimix_error *error);
@@ -440,7 +475,8 @@ typedef struct bimix_sample {
 } bimix_sample;
 
 /* Reads a sample of n variables (1..BIMIX_MAX_VARIABLES, or BIMIX_INFER)
- * from the file at path, or from length bytes (name may be NULL). */
+ * from the file at path ("" for standard input), or from length bytes
+ * (name may be NULL). */
 BIMIX_EXPORT int bimix_read_path(const char *path, int n, bimix_sample *sample, bimix_error *error);
 BIMIX_EXPORT int bimix_read_bytes(const void *bytes, size_t length, const char *name, int n,
                                   bimix_sample *sample, bimix_error *error);
