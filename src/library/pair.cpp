@@ -30,6 +30,7 @@ bimix_stats* bimix_stats_pool_pair(const bimix_stats* first, const bimix_stats* 
     const int n = first->Variables;
     if (second->Variables != n) {
       if (error != nullptr) error->sample = 2;
+      NameFile(error, second->Name.c_str());
       FailMismatch(error, second->Variables, n);
       return nullptr;
     }
