@@ -515,6 +515,7 @@ static int run_case(const char *folder, const named_case *c, int threads) {
     runs[0].r.folder = folder;
     c->body(&runs[0].r);
     fwrite(runs[0].r.out.bytes, 1, runs[0].r.out.length, stdout);
+    free(runs[0].r.out.bytes);
     return 0;
   }
   pthread_barrier_init(&start, NULL, (unsigned)threads);
