@@ -48,9 +48,9 @@ void AddHeldDuringHandlers(sigset_t& set) {
   sigaddset(&set, SIGCONT);
 }
 
-void ForEachEndingSignal(void (*act)(int signal)) {
-  for (int s : EndingSignals) act(s);
-  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) act(s);
+void ForEachEndingSignal(void (*act)(int signal, void* context), void* context) {
+  for (int s : EndingSignals) act(s, context);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) act(s, context);
 }
 
 void HoldEndingSignals(sigset_t& previous) {

@@ -20,15 +20,15 @@ void OnFatalSignal(int signal) {
   raise(signal);
 }
 
-void Handle(int signal) {
+void Handle(int signal, void* context) { sigaction(signal, static_cast<const struct sigaction*>(context), nullptr); }
+
+}  // namespace
+
+void InstallFatalSignalHandlers() {
   struct sigaction sa = {};
   sa.sa_handler = OnFatalSignal;
   sigemptyset(&sa.sa_mask);
   AddHeldDuringHandlers(sa.sa_mask);
   sa.sa_flags = 0;
-  sigaction(signal, &sa, nullptr);
+  ForEachEndingSignal(Handle, &sa);
 }
-
-}  // namespace
-
-void InstallFatalSignalHandlers() { ForEachEndingSignal(Handle); }

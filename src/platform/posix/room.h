@@ -20,7 +20,7 @@ void AddSignalCleanup(SignalCleanup cleanup);
 void RunSignalCleanups();
 
 // Calls act for every handled signal.
-void ForEachEndingSignal(void (*act)(int signal));
+void ForEachEndingSignal(void (*act)(int signal, void* context), void* context);
 
 // Installs the handlers: they run every clean-up, newest first, then end the
 // process by the same signal with its default action.
