@@ -7,8 +7,9 @@
 namespace {
 
 // The powers that the pooling and the texts of values of up to 64 digits
-// use; each below 2^213, so the table is about 3 kB.
-constexpr int TabledPowers = 64;
+// use (the texts' tests of square roots go to 10^72); each below 2^266, so
+// the table is about 4 kB.
+constexpr int TabledPowers = 80;
 
 using PowerTable = std::array<BigInteger, TabledPowers + 1>;
 

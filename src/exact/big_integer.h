@@ -7,5 +7,5 @@
 using BigInteger = boost::multiprecision::cpp_int;
 
 // 10^k for k >= 0: the common ones from a table made once for every thread
-// (about 3 kB), any larger one computed when asked.
+// (about 4 kB), any larger one computed when asked.
 BigInteger PowerOfTen(int k);

@@ -47,7 +47,8 @@ void SetDigits(ExactNumber& number, bool negative, BigInteger digits, int expone
 }  // namespace
 
 void ExactNumberOfDouble(double value, ExactNumber& number) {
-  const uint64_t bits = std::bit_cast<uint64_t>(value);
+  uint64_t bits;
+  memcpy(&bits, &value, sizeof bits);
   const bool negative = (bits >> 63) != 0;
   const int biased = int((bits >> 52) & 0x7FF);
   uint64_t m = bits & ((uint64_t(1) << 52) - 1);
@@ -115,5 +116,7 @@ double NearestDouble(const ExactNumber& number) {
     bits = q;  // a subnormal: biased exponent 0
   }
   if (number.Negative) bits |= uint64_t(1) << 63;
-  return std::bit_cast<double>(bits);
+  double value;
+  memcpy(&value, &bits, sizeof value);
+  return value;
 }

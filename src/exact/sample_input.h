@@ -29,7 +29,6 @@ struct SampleInputHooks {
 // An input file read forward through a block, or bytes in memory read the
 // same way.
 struct SampleInput {
-  const SampleInputHooks* Hooks = nullptr;  // kept by the openings below
   SystemFile File;
   const uint8_t* Memory;  // the bytes of a memory input, else null
   size_t MemoryLength;
@@ -43,6 +42,7 @@ struct SampleInput {
   // block stops at its end without counting; room past a block, so that
   // eight bytes may be loaded at once from any place up to that 0.
   uint8_t Block[SampleBlockSize + 8];
+  const SampleInputHooks* Hooks = nullptr;  // kept by the openings below
 };
 
 // Opens name (the empty name: standard input); gives the outcome of the
