@@ -342,9 +342,9 @@ BIMIX_EXPORT int bimix_stats_format_exact(const bimix_stats *stats, int decimals
 
 typedef struct bimix_pool bimix_pool;
 
-/* A pool of n variables (0..BIMIX_MAX_POOL_VARIABLES), or BIMIX_INFER to
- * take n from the first sample added; NULL when memory runs out or n is
- * out of range. */
+/* A pool of n variables (0..BIMIX_MAX_POOL_VARIABLES), or BIMIX_INFER (any
+ * n below 0, as release 1.0 took it) to take n from the first sample added;
+ * NULL when memory runs out or n is out of range. */
 BIMIX_EXPORT bimix_pool *bimix_pool_new(int n);
 BIMIX_EXPORT void bimix_pool_free(bimix_pool *pool);
 

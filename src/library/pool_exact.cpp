@@ -100,10 +100,11 @@ int AddRead(bimix_pool& pool, const SampleOrigin& origin, bimix_error* error) {
 extern "C" {
 
 bimix_pool* bimix_pool_new(int n) {
-  if (n != BIMIX_INFER && (n < 0 || n > BIMIX_MAX_POOL_VARIABLES)) return nullptr;
+  // Any n below 0 infers it, as release 1.0 took it.
+  if (n > BIMIX_MAX_POOL_VARIABLES) return nullptr;
   return GuardPointer(nullptr, [&]() -> bimix_pool* {
     std::unique_ptr<bimix_pool> pool(new bimix_pool);
-    pool->Variables = n;
+    pool->Variables = n < 0 ? BIMIX_INFER : n;
     return pool.release();
   });
 }
