@@ -115,6 +115,7 @@ typedef enum bimix_size_problem {
  *              failed or was interrupted
  *   ending     for BIMIX_NOT_ENOUGH, what ended the data
  *   file       the name of the file or sample ("-" for standard input,
+ *              and for standard output where a write failed,
  *              empty for bytes without a name and for a total between the
  *              steps of a chain), cut to 4095 bytes
  *   sample     the 1-based sample of a pool or chain the error is about

@@ -164,7 +164,12 @@ std::string ErrorText(const bimix_error& error) {
   e.file[sizeof e.file - 1] = '\0';
   e.token[sizeof e.token - 1] = '\0';
   e.detail[sizeof e.detail - 1] = '\0';
-  part(e.file[0] != '\0' ? FileLabel(e.file) : e.sample != 0 ? "sample " + Number(e.sample) : std::string());
+  // "-" is standard output where the error is a write's.
+  const bool writing = e.operation == BIMIX_OP_CREATE || e.operation == BIMIX_OP_WRITE;
+  part(strcmp(e.file, "-") == 0 && writing ? std::string("standard output")
+       : e.file[0] != '\0'                 ? FileLabel(e.file)
+       : e.sample != 0                     ? "sample " + Number(e.sample)
+                                           : std::string());
   if (e.line != 0)
     part("line " + Number(e.line) + ", column " + Number(e.column) + " (byte " + Number(e.offset) + ")");
   if (NamesElement(e)) part(ElementDescription(e.variables, e.element));

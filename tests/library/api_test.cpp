@@ -233,6 +233,15 @@ TEST(ErrorTextTest, EveryKindHasItsOneLineMessage) {
          return TextOf(error);
        },
        "'/nonexistent/out.txt': cannot create: No such file or directory (error 2)"},
+      {"standard output", [] {
+         bimix_error error{};
+         error.kind = BIMIX_FILE;
+         error.number = 9;
+         error.operation = BIMIX_OP_WRITE;
+         strcpy(error.file, "-");
+         return TextOf(error);
+       },
+       "standard output: cannot write: Bad file descriptor (error 9)"},
       {"a full storage", [] {
          bimix_error error{};
          error.kind = BIMIX_FILE;
