@@ -401,11 +401,14 @@ BIMIX_EXPORT void bimix_chain_set_hooks(bimix_chain *chain, const bimix_hooks *h
  * its error and ends the chain: later adds give the same error again, and
  * so do bimix_chain_format and _result.  The stopping step is
  * bimix_chain_steps + 1; the error's sample is the index of the file it is
- * about (a stop of the pooling, and a total of the step before that does
- * not read back, name the file the step adds).  A file that cannot be
- * opened, an interrupt, and a first file whose count gives no n end the
- * chain when they are added; every other failure of an input is the step's,
- * in the order in which the run meets it. */
+ * about: for a stop of the pooling, the file the step adds, which the error
+ * names; for a failure of the step before's total as it is read back (the
+ * two empty lines of n = 0, or a value written so near the end of the
+ * six-byte range that it reads back beyond it), the file the step adds, and
+ * no name.  A file that cannot be opened, an interrupt, and a first file
+ * whose count gives no n end the chain when they are added; every other
+ * failure of an input is the step's, in the order in which the run meets
+ * it. */
 BIMIX_EXPORT int bimix_chain_add_path(bimix_chain *chain, const char *path, bimix_error *error);
 BIMIX_EXPORT int bimix_chain_add_bytes(bimix_chain *chain, const void *bytes, size_t length, const char *name,
                                        bimix_error *error);
