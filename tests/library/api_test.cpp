@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cfenv>
 #include <cmath>
 #include <cstring>
@@ -638,26 +639,35 @@ class FifoTest : public ScratchFolder {
     sigaction(SIGALRM, &Previous, nullptr);
     ScratchFolder::TearDown();
   }
+  // Signals this thread every 50 ms until the read is done, so that one
+  // signal finds it waiting, however slow the machine.
+  std::thread Alarms() {
+    const pthread_t reader = pthread_self();
+    return std::thread([this, reader] {
+      while (!Done.load()) {
+        usleep(50000);
+        if (!Done.load()) pthread_kill(reader, SIGALRM);
+      }
+    });
+  }
   struct sigaction Previous {};
+  std::atomic<bool> Done{false};
 };
 
 TEST_F(FifoTest, ASignalWhileAReadWaitsAsksTheHook) {
   int asked = 0;
   const bimix_hooks hooks{[](void* context) { return ++*static_cast<int*>(context) >= 1 ? 1 : 0; }, nullptr, &asked};
-  // A writer that opens the FIFO and never writes; the read waits for data.
+  // A writer that opens the FIFO and writes nothing while the read waits.
   std::thread writer([&] {
     const int fd = open(Path("fifo").c_str(), O_WRONLY);
-    usleep(400000);
+    while (!Done.load()) usleep(10000);
     close(fd);
   });
-  const pthread_t reader = pthread_self();
-  std::thread alarm([reader] {
-    usleep(150000);
-    pthread_kill(reader, SIGALRM);
-  });
+  std::thread alarms = Alarms();
   bimix_error error;
   Stats stats(bimix_stats_read_path(Path("fifo").c_str(), 1, &hooks, &error));
-  alarm.join();
+  Done = true;
+  alarms.join();
   writer.join();
   EXPECT_EQ(error.kind, BIMIX_INTERRUPTED) << TextOf(error);
   EXPECT_EQ(asked, 1);
@@ -672,14 +682,11 @@ TEST_F(FifoTest, WithoutAHookAnInterruptedReadIsMadeAgain) {
     (void)put;
     close(fd);
   });
-  const pthread_t reader = pthread_self();
-  std::thread alarm([reader] {
-    usleep(100000);
-    pthread_kill(reader, SIGALRM);
-  });
+  std::thread alarms = Alarms();
   bimix_error error;
   Stats stats(bimix_stats_read_path(Path("fifo").c_str(), 1, nullptr, &error));
-  alarm.join();
+  Done = true;
+  alarms.join();
   writer.join();
   EXPECT_TRUE(stats) << TextOf(error);
 }
