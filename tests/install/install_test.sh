@@ -240,9 +240,10 @@ open("module-pooled.txt", "wb").write(bimix.pool(["first.txt", "second.txt"]).te
     cmp -s "$work/run/pooled.txt" "$work/run/module-pooled.txt" || fail "the installed module's pool: not bimix-pool's bytes"
   fi
 
-  # The library the program loaded is the prefix's.
-  LD_LIBRARY_PATH=$prefix/$libdir ldd "$work/library_check" | grep -qF "$prefix/$libdir/libbimix.so.2" ||
-    fail "library_check does not load the prefix's libbimix.so.2"
+  # The library the program loaded is the prefix's (ldd's list read whole:
+  # cut off by grep -q's exit, it would fail the pipeline).
+  loaded=$(LD_LIBRARY_PATH=$prefix/$libdir ldd "$work/library_check")
+  grep -qF "$prefix/$libdir/libbimix.so.2" <<<"$loaded" || fail "library_check does not load the prefix's libbimix.so.2"
 
   # A CMake project finds the installed package.
   mkdir -p "$work/consumer"
