@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "platform/break_event.h"
 #include "runtime/fast_paths.h"
 #include "statsfile/element_scan.h"
 
@@ -46,39 +45,54 @@ int CloseSampleInput(SampleInput& input) {
   return Files.Close(closing);
 }
 
+namespace {
+
+bool StopAsked(const SampleInput& input) {
+  return input.Hooks != nullptr && input.Hooks->Interrupted != nullptr && input.Hooks->Interrupted(input.Hooks->Context);
+}
+
+}  // namespace
+
 int RefillSampleInput(SampleInput& input) {
-  if (!input.Ended) {
-    size_t got = 0;
-    int outcome = 0;
+  if (input.Ended) return -1;
+  if (input.Hooks != nullptr && input.Hooks->Passed != nullptr && input.Length != 0)
+    input.Hooks->Passed(input.Hooks->Context, input.BlockStart, input.Block, input.Length);
+  size_t got = 0;
+  int outcome = 0;
+  for (;;) {
     if (input.Memory != nullptr) {
       const uint64_t from = input.BlockStart + input.Length;
       got = input.MemoryLength - size_t(from) < SampleBlockSize ? input.MemoryLength - size_t(from) : SampleBlockSize;
       memcpy(input.Block, input.Memory + from, got);
-    } else {
-      outcome = Files.Read(input.File, input.Block, SampleBlockSize, got);
+      break;
     }
-    // A break while a read waits (a pipe) fails the read with FileInterrupted,
-    // which the caller acts on as the break.
-    if (outcome != 0 || got == 0) {
-      input.Failure = outcome;
-      input.Ended = true;
-      return -1;
-    }
+    outcome = Files.Read(input.File, input.Block, SampleBlockSize, got);
+    // A signal while the read waited (a pipe): the caller says whether to
+    // go on.
+    if (outcome != FileInterrupted || StopAsked(input)) break;
+  }
+  if (outcome != 0 || got == 0) {
+    input.Failure = outcome;
+    input.Ended = true;
     input.BlockStart += input.Length;
     input.Position = 0;
-    input.Length = got;
-    input.Block[got] = 0;
-    // A break given while the blocks come ends the reading too: a file that
-    // never ends (/dev/zero, an endless pipe) can so always be left.
-    if (BreakRaised()) {
-      input.Failure = FileInterrupted;
-      input.Ended = true;
-      input.Length = 0;
-      return -1;
-    }
-    return input.Block[0];
+    input.Length = 0;
+    input.Block[0] = 0;
+    return -1;
   }
-  return -1;
+  input.BlockStart += input.Length;
+  input.Position = 0;
+  input.Length = got;
+  input.Block[got] = 0;
+  // Asked while the blocks come too: a file that never ends (/dev/zero, an
+  // endless pipe) can so always be left.
+  if (StopAsked(input)) {
+    input.Failure = FileInterrupted;
+    input.Ended = true;
+    input.Length = 0;
+    return -1;
+  }
+  return input.Block[0];
 }
 
 namespace {
@@ -130,6 +144,7 @@ bool Fail(SampleInput& input, InputFaultKind kind, uint64_t element, uint64_t of
 bool ReadElements(SampleInput& input, int64_t count, int64_t limit, std::vector<ExactNumber>& elements,
                   InputFault& fault, const ElementWatcher* watcher) {
   fault.Kind = InputFaultKind::None;
+  fault.AtCheck = false;
   fault.TokenLength = 0;
   const bool toTheEnd = count < 0;
   if (!toTheEnd && elements.size() < size_t(count)) elements.resize(size_t(count));
@@ -169,14 +184,17 @@ bool ReadElements(SampleInput& input, int64_t count, int64_t limit, std::vector<
       if (!valid) return Fail(input, InputFaultKind::Malformed, element, offset, fault);
       if (toTheEnd && elements.size() <= size_t(k)) elements.resize(size_t(k) + 1);
       ExactNumberOf(parts, elements[size_t(k)]);
-      if (watcher != nullptr) watcher->Scanned(watcher->Context, element, parts);
+      if (watcher != nullptr)
+        watcher->Scanned(watcher->Context, element, parts, WatchedToken{inBlock, length, offset, inBlock[length]});
       continue;
     }
-    if (!ElementFollows(input) || !SkipSeparators(input)) {
+    const bool follows = ElementFollows(input);
+    if (!follows || !SkipSeparators(input)) {
       if (toTheEnd && input.Failure == 0) {
         elements.resize(size_t(k));
         return true;
       }
+      fault.AtCheck = !follows;
       return Fail(input, InputFaultKind::Missing, element, OffsetOf(input), fault);
     }
     if (toTheEnd && k >= limit) return Fail(input, InputFaultKind::None, element, OffsetOf(input), fault);
@@ -188,7 +206,10 @@ bool ReadElements(SampleInput& input, int64_t count, int64_t limit, std::vector<
       return Fail(input, InputFaultKind::Malformed, element, offset, fault);
     if (toTheEnd && elements.size() <= size_t(k)) elements.resize(size_t(k) + 1);
     ExactNumberOf(parts, elements[size_t(k)]);
-    if (watcher != nullptr) watcher->Scanned(watcher->Context, element, parts);
+    if (watcher != nullptr) {
+      const int next = input.Position < input.Length ? input.Block[input.Position] : -1;
+      watcher->Scanned(watcher->Context, element, parts, WatchedToken{fault.Token, fault.TokenLength, offset, next});
+    }
   }
   return true;
 }

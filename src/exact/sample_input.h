@@ -13,6 +13,19 @@
 
 constexpr size_t SampleBlockSize = 65536;
 
+// What the caller of a reading is asked and told, all optional:
+//   Interrupted  asked when a read was interrupted (FileInterrupted: a
+//                signal arrived while it waited) and after each block;
+//                true ends the reading with FileInterrupted, false goes on
+//                (without it, an interrupted read is made again)
+//   Passed       shown every block the input leaves for the next one (its
+//                offset in the file, its bytes), before it is overwritten
+struct SampleInputHooks {
+  bool (*Interrupted)(void* context);
+  void (*Passed)(void* context, uint64_t offset, const uint8_t* bytes, size_t length);
+  void* Context;
+};
+
 // An input file read forward through a block, or bytes in memory read the
 // same way.
 struct SampleInput {
@@ -29,6 +42,7 @@ struct SampleInput {
   // block stops at its end without counting; room past a block, so that
   // eight bytes may be loaded at once from any place up to that 0.
   uint8_t Block[SampleBlockSize + 8];
+  const SampleInputHooks* Hooks = nullptr;  // kept by the openings below
 };
 
 // Opens name (the empty name: standard input); gives the outcome of the
@@ -60,16 +74,28 @@ enum class InputFaultKind {
 struct InputFault {
   InputFaultKind Kind;
   uint64_t Element;  // 1-based index of the element in the file
-  uint64_t Offset;   // the byte offset where it was looked for or began
+  uint64_t Offset;   // the byte offset (from 0) where it was looked for or began
+  bool AtCheck;      // Missing: found by the element check (an empty line,
+                     // 26 or the end right after a line end), not the read
   int SystemError;
   size_t TokenLength;
   uint8_t Token[MaxTokenLength];
 };
 
+// An element's token: its bytes (valid during the call), where it began
+// (from 0), and the byte after it (-1 at the physical end), which is a
+// number byte when 64 number bytes in a row were split.
+struct WatchedToken {
+  const uint8_t* Bytes;
+  size_t Length;
+  uint64_t Offset;
+  int Next;
+};
+
 // Shown each element's scanned number (the pieces of its token) as it is
 // read, for a reader that wants more of it than its exact value.
 struct ElementWatcher {
-  void (*Scanned)(void* context, uint64_t element, const NumberParts& parts);
+  void (*Scanned)(void* context, uint64_t element, const NumberParts& parts, const WatchedToken& token);
   void* Context;
 };
 

@@ -31,12 +31,12 @@
 #include "pooling/extended.h"
 
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 #include "pooling/float_env.h"
-#include "runtime/stop.h"
 
-thread_local SoftFloatState SoftFloat = {0, false, false};
+thread_local SoftFloatState SoftFloat = {0, false, false, nullptr};
 
 namespace soft_extended {
 
@@ -617,8 +617,8 @@ ExtendedBits FromDouble(double value) {
 [[gnu::noinline]] void StopForFault(uint8_t flags) {
   // The return address lies just past the call; one byte back is inside it.
   const uintptr_t caller = reinterpret_cast<uintptr_t>(__builtin_return_address(0)) - 1;
-  const int number = FloatFaultNumber(flags);
-  RunStopAt(number, SoftFloat.Unlocated ? CodeLocation{0xFFFF, 0xFFFF} : LocationOfAddress(caller));
+  if (SoftFloat.Stop != nullptr) SoftFloat.Stop(FloatFaultNumber(flags), caller);
+  throw std::logic_error("an unmasked fault of the 80-bit arithmetic outside a run");
 }
 
 }  // namespace soft_extended

@@ -16,12 +16,21 @@
 #include <bit>
 #include <cstdint>
 
+// What ends the run at an unmasked fault: the stop number and the address
+// of the faulting operation.  It does not return.
+using SoftFaultStop = void (*)(int number, uintptr_t place);
+
 // The model of the unit's state: the sticky flags and the fault masks, one
-// for each thread, as each thread has its own unit.
+// for each thread, as each thread has its own unit; and the stop at an
+// unmasked fault, which the run's start-up installs as it would install the
+// unit's trap (float_start_software.cpp).  Without it (the library, which
+// runs every operation masked) an unmasked fault is a fault of the program
+// and is thrown as std::logic_error.
 struct SoftFloatState {
   uint8_t Flags;        // the sticky exception flags (FloatInvalid ...)
   bool Masked;          // in a masked section: no operation stops the run
   bool Unlocated;       // stops are reported without a location (FFFF:FFFF)
+  SoftFaultStop Stop;   // null until the run's start-up
 };
 extern thread_local SoftFloatState SoftFloat;
 

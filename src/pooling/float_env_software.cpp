@@ -1,13 +1,10 @@
 // The floating-point environment of the software backend (see float_env.h):
 // the control word and the sticky flags are kept in SoftFloat, and every
 // operation checks its own faults (extended_software.h), so nothing traps.
+// The run's start-up, which installs the stop, is float_start_software.cpp.
 #include "pooling/float_env.h"
 
 #include <cstring>
-
-void InitFloatEnvironment() { SoftFloat = SoftFloatState{0, false, false}; }
-
-void InitFloatEnvironmentWindowed() { SoftFloat = SoftFloatState{0, false, true}; }
 
 MaskedFloatSection EnterMaskedFloat() {
   MaskedFloatSection section{CurrentControlWord()};
@@ -29,7 +26,7 @@ CallerFloat EnterCallerFloat() {
   static_assert(sizeof(SoftFloatState) <= sizeof(CallerFloat::Saved));
   CallerFloat caller;
   memcpy(caller.Saved, &SoftFloat, sizeof(SoftFloatState));
-  SoftFloat = SoftFloatState{0, true, true};
+  SoftFloat = SoftFloatState{0, true, true, SoftFloat.Stop};
   return caller;
 }
 

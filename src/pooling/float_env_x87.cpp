@@ -1,46 +1,19 @@
-// The floating-point environment on the x87 unit (see float_env.h).  Faults
-// are trapped: the unit raises an unmasked fault at the next floating-point
-// instruction after the faulting one, before that instruction runs, so no
-// result of the faulting operation is ever stored.  The platform's trap hands
-// over the unit's saved status and control words, from which the stop number
-// comes, and the faulting instruction, which is the stop's place.
+// The floating-point environment on the x87 unit (see float_env.h): the
+// masked sections, the caller's environment saved and given back, and the
+// control word in force.  Nothing here traps or stops: the run's start-up
+// with its fault trap is float_start_x87.cpp.
 #include "pooling/float_env.h"
 
 #include <cstdint>
 
-#include "platform/fault_trap.h"
-#include "runtime/stop.h"
-
-namespace {
-
-bool FaultsUnlocated = false;
-
-void LoadControlWord(uint16_t word) { asm volatile("fldcw %0" ::"m"(word) : "memory"); }
-
-void OnFloatFault(const ArithmeticFault& fault) {
-  int number = fault.IntegerDivision ? 200 : FloatFaultNumber(uint16_t(fault.StatusWord & ~fault.ControlWord & 0x3F));
-  RunStopAt(number, FaultsUnlocated ? CodeLocation{0xFFFF, 0xFFFF} : LocationOfAddress(fault.Address));
-}
-
-}  // namespace
-
-void InitFloatEnvironment() {
-  asm volatile("fninit" ::: "memory");
-  LoadControlWord(RunControlWord);
-  InstallFaultTrap(OnFloatFault);
-}
-
-void InitFloatEnvironmentWindowed() {
-  FaultsUnlocated = true;
-  InitFloatEnvironment();
-}
+#include "pooling/x87_control.h"
 
 MaskedFloatSection EnterMaskedFloat() {
   MaskedFloatSection section;
   asm volatile("fnstcw %0" : "=m"(section.SavedControlWord)::"memory");
   // fldcw waits for the unit: a fault still pending traps here, before the
   // flags are cleared.
-  LoadControlWord(MaskedControlWord);
+  LoadX87ControlWord(MaskedControlWord);
   asm volatile("fnclex" ::: "memory");
   return section;
 }
@@ -53,7 +26,7 @@ uint8_t MaskedFloatFlags() {
 
 void LeaveMaskedFloat(MaskedFloatSection section) {
   asm volatile("fnclex" ::: "memory");
-  LoadControlWord(section.SavedControlWord);
+  LoadX87ControlWord(section.SavedControlWord);
 }
 
 CallerFloat EnterCallerFloat() {
@@ -61,7 +34,7 @@ CallerFloat EnterCallerFloat() {
   // fnstenv masks every fault as it saves, so nothing of the caller's traps.
   asm volatile("fnstenv %0" : "=m"(caller.Saved)::"memory");
   asm volatile("fnclex" ::: "memory");
-  LoadControlWord(MaskedControlWord);
+  LoadX87ControlWord(MaskedControlWord);
   return caller;
 }
 

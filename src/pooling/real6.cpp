@@ -1,8 +1,6 @@
 // The conversions of Real6 (see real6.h).
 #include "pooling/real6.h"
 
-#include "runtime/stop.h"
-
 namespace {
 
 constexpr int ExponentDifference = 16254;  // 16383 - 129
@@ -44,12 +42,6 @@ bool NarrowToReal6(Extended value, Real6& result) {
     field >>= 8;
   }
   return true;
-}
-
-Real6 ExtendedToReal6(Extended value) {
-  Real6 result;
-  if (!NarrowToReal6(value, result)) RunStop(205);
-  return result;
 }
 
 uint16_t TruncToCount(Extended value) {

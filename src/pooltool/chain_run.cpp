@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "exact/sample_input.h"
+#include "platform/break_event.h"
 #include "platform/files.h"
 #include "pooling/pool.h"
 #include "pooltool/element_names.h"
@@ -77,8 +78,10 @@ bool OpenChainInput(TextInput& input, const char* name) {
     input.File = StandardFile(StandardStream::Input);
     return true;
   }
-  const int outcome = Files.OpenInput(name, input.File);
-  if (outcome == FileInterrupted) Halt(ExitBreak);
+  int outcome;
+  while ((outcome = Files.OpenInput(name, input.File)) == FileInterrupted) {
+    if (BreakRaised()) Halt(ExitBreak);
+  }
   if (outcome != 0) {
     Say(FileLabel(name) + ": cannot open: " + OutcomeText(outcome));
     return false;

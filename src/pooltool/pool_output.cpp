@@ -9,6 +9,10 @@
 
 namespace {
 
+bool BreakGiven(void*) { return BreakRaised(); }
+
+constexpr StopQuery StopAtBreak{BreakGiven, nullptr};
+
 bool Failed(const char* name, const char* what, int outcome) {
   if (outcome == FileInterrupted) Halt(ExitBreak);
   Say(FileLabel(name) + ": cannot " + what + ": " + OutcomeText(outcome));
@@ -20,7 +24,7 @@ bool Failed(const char* name, const char* what, int outcome) {
 bool WritePoolOutput(const char* name, const char* bytes, size_t count) {
   if (name[0] == '\0') {
     if (StandardStreamClosed(StandardStream::Output)) return Failed("-", "write standard output", ClosedStreamError);
-    const int outcome = WriteWholeFile(StandardFile(StandardStream::Output), bytes, count, true, BreakRaised);
+    const int outcome = WriteWholeFile(StandardFile(StandardStream::Output), bytes, count, true, StopAtBreak);
     if (outcome != 0) {
       Say("cannot write standard output: " + OutcomeText(outcome));
       return false;
@@ -28,7 +32,7 @@ bool WritePoolOutput(const char* name, const char* bytes, size_t count) {
     return true;
   }
   OutputStep failed;
-  const int outcome = PutWholeOutput(name, bytes, count, BreakRaised, &failed);
+  const int outcome = PutWholeOutput(name, bytes, count, StopAtBreak, &failed);
   if (outcome == 0) return true;
   return Failed(name, failed == OutputStep::Create ? "create" : "write", outcome);
 }

@@ -38,8 +38,11 @@ void OpenTextInput(TextInput& file, const char* name) {
     file.File = StandardFile(StandardStream::Input);
     return;
   }
-  int outcome = Files.OpenInput(name, file.File);
-  if (outcome == FileInterrupted) ActOnBreak();
+  // A FIFO's opening that a signal interrupted goes on unless a break came.
+  int outcome;
+  while ((outcome = Files.OpenInput(name, file.File)) == FileInterrupted) {
+    if (BreakPending()) ActOnBreak();
+  }
   if (outcome != 0) RunStop(outcome);
 }
 

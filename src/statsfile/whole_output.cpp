@@ -1,7 +1,7 @@
 // PutWholeOutput (see whole_output.h).
 #include "statsfile/whole_output.h"
 
-int WriteWholeFile(SystemFile file, const char* bytes, size_t count, bool committed, bool (*stopRequested)()) {
+int WriteWholeFile(SystemFile file, const char* bytes, size_t count, bool committed, StopQuery stopRequested) {
   size_t done = 0;
   while (done < count) {
     if (!committed && stopRequested()) return FileInterrupted;
@@ -15,7 +15,7 @@ int WriteWholeFile(SystemFile file, const char* bytes, size_t count, bool commit
   return 0;
 }
 
-int PutWholeOutput(const char* name, const char* bytes, size_t count, bool (*stopRequested)(), OutputStep* failed,
+int PutWholeOutput(const char* name, const char* bytes, size_t count, StopQuery stopRequested, OutputStep* failed,
                    PendingOutput* state) {
   *failed = OutputStep::Create;
   if (stopRequested()) return FileInterrupted;

@@ -12,15 +12,23 @@
 // Which operation failed.
 enum class OutputStep { Create, Write };
 
+// Whether the writer's caller asks it to stop (a break, an interrupt).
+struct StopQuery {
+  bool (*Asked)(void* context);
+  void* Context;
+  bool operator()() const { return Asked(Context); }
+};
+
 // Writes count bytes to the file name (not empty).  stopRequested, asked
-// before the commit point, ends the writing with FileInterrupted when it
-// says true (a break), leaving the earlier file.  Gives 0 or the failed
-// operation's outcome, with *failed the operation.  state: where the file's
-// state is kept while it is written (null: the run's output file).
-int PutWholeOutput(const char* name, const char* bytes, size_t count, bool (*stopRequested)(), OutputStep* failed,
+// before the commit point (before each write, and when one was
+// interrupted), ends the writing with FileInterrupted when it says true,
+// leaving the earlier file.  Gives 0 or the failed operation's outcome,
+// with *failed the operation.  state: where the file's state is kept while
+// it is written (null: the run's output file).
+int PutWholeOutput(const char* name, const char* bytes, size_t count, StopQuery stopRequested, OutputStep* failed,
                    PendingOutput* state = nullptr);
 
 // Hands every byte to the file; gives 0 or the failed outcome.  A write that
-// a break interrupted goes on after the commit point; before it, a stop
+// was interrupted goes on after the commit point; before it, a stop
 // requested wins.
-int WriteWholeFile(SystemFile file, const char* bytes, size_t count, bool committed, bool (*stopRequested)());
+int WriteWholeFile(SystemFile file, const char* bytes, size_t count, bool committed, StopQuery stopRequested);
