@@ -1,0 +1,355 @@
+// The bimix_summary functions: summaries of raw data (exact/summary.h),
+// their rows from texts and doubles, their merge, their saved state
+// (exact/summary_state.h) and their finish (exact/summary_finish.h).
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "bimix.h"
+#include "exact/exact_text.h"
+#include "exact/summary_finish.h"
+#include "exact/summary_state.h"
+#include "library/hooks.h"
+#include "library/library_errors.h"
+#include "library/reading.h"
+#include "library/summary_object.h"
+#include "library/texts.h"
+#include "runtime/fast_paths.h"
+#include "table/field_value.h"
+
+namespace {
+
+int CheckedVariable(const bimix_summary* summary, bimix_error* error) {
+  if (summary == nullptr) return Refuse(error, "summary is NULL");
+  return BIMIX_OK;
+}
+
+// A value of a row that is not summed: where it is.
+int FailValue(const bimix_summary& summary, bimix_error* error, bimix_value_problem problem, uint64_t row,
+              int variable, const std::string& token) {
+  if (error != nullptr) {
+    error->element = row;
+    error->variable = variable;
+    error->variables = summary.Sums->Sums.Variables;
+    if (summary.Names) Detail(error, (*summary.Names)[size_t(variable - 1)].c_str());
+  }
+  NameToken(error, token);
+  return Fail(error, BIMIX_BAD_VALUE, problem);
+}
+
+std::string VariableText(const bimix_summary& summary, int i) {
+  std::string text = "variable " + std::to_string(i);
+  if (summary.Names) text += " '" + TokenText((*summary.Names)[size_t(i - 1)].data(), (*summary.Names)[size_t(i - 1)].size()) + "'";
+  return text;
+}
+
+// The state's n and names.
+bimix_summary* NewSummary(int n, std::shared_ptr<const std::vector<std::string>> names) {
+  std::unique_ptr<bimix_summary> summary(new bimix_summary);
+  StartSummary(summary->Own, n, FastPathsBuilt);
+  summary->Names = std::move(names);
+  return summary.release();
+}
+
+// A quick number where the text is short: its bytes and a 0 after them.
+constexpr size_t QuickTextRoom = 64;
+
+}  // namespace
+
+bool SameVariables(const bimix_summary& a, const bimix_summary& b) {
+  if (a.Sums->Sums.Variables != b.Sums->Sums.Variables) return false;
+  if (!a.Names || !b.Names) return !a.Names && !b.Names;
+  return *a.Names == *b.Names;
+}
+
+int FormatSummaryText(const bimix_summary& summary, int format, int decimals, const bimix_hooks* hooks,
+                      std::string& text, bimix_error* error) {
+  if (format != BIMIX_FORMAT_TEXT) return Refuse(error, "format is " + std::to_string(format) + ", not a bimix_output_format");
+  if (decimals < MinDecimals || decimals > MaxDecimals)
+    return Refuse(error, "decimals is " + std::to_string(decimals) + ", not 1 to 26");
+  const SummarySums& sums = SettleSummary(*summary.Sums);
+  if (sums.Count == 0) return Fail(error, BIMIX_BAD_SIZE, BIMIX_SIZE_NO_ROWS);
+  SummaryValues values;
+  std::vector<SummaryFinding> findings;
+  FinishSummary(sums, values, findings);
+  for (const SummaryFinding& finding : findings) {
+    if (finding.Kind == SummaryFindingKind::OneRow) {
+      GiveNote(hooks, BIMIX_WARNING, BIMIX_NOTE_ONE_ROW, "", 0, 0,
+               "one row: its standard deviations and correlations are undefined, and are written as 0, "
+               "which pools as the row would");
+    } else {
+      GiveNote(hooks, BIMIX_WARNING, BIMIX_NOTE_NO_SPREAD, "", 0, 0,
+               VariableText(summary, finding.Variable) +
+                   " has no spread (all its values are equal): its correlations are undefined, and are written as 0, "
+                   "which pools as its rows would");
+    }
+  }
+  text.clear();
+  LaySummary(values, decimals, text);
+  return BIMIX_OK;
+}
+
+extern "C" {
+
+bimix_summary* bimix_summary_new(int n, const char* const* names, bimix_error* error) {
+  return GuardPointer(error, [&]() -> bimix_summary* {
+    NoError(error);
+    if (n < 0 || n > BIMIX_MAX_SUMMARY_VARIABLES) {
+      Refuse(error, "n is " + std::to_string(n) + ", not 0 to " + std::to_string(BIMIX_MAX_SUMMARY_VARIABLES));
+      return nullptr;
+    }
+    std::shared_ptr<std::vector<std::string>> named;
+    if (names != nullptr) {
+      named = std::make_shared<std::vector<std::string>>();
+      for (int i = 0; i < n; ++i) {
+        if (names[i] == nullptr) {
+          Refuse(error, "name " + std::to_string(i + 1) + " is NULL");
+          return nullptr;
+        }
+        named->emplace_back(names[i]);
+      }
+    }
+    return NewSummary(n, std::move(named));
+  });
+}
+
+bimix_summary* bimix_summary_copy(const bimix_summary* summary, bimix_error* error) {
+  return GuardPointer(error, [&]() -> bimix_summary* {
+    NoError(error);
+    if (summary == nullptr) {
+      Refuse(error, "summary is NULL");
+      return nullptr;
+    }
+    std::unique_ptr<bimix_summary> copy(new bimix_summary);
+    copy->Own = *summary->Sums;
+    copy->Names = summary->Names;
+    copy->DropMissing = summary->DropMissing;
+    return copy.release();
+  });
+}
+
+void bimix_summary_free(bimix_summary* summary) { delete summary; }
+
+int bimix_summary_variables(const bimix_summary* summary) {
+  return summary == nullptr ? -1 : summary->Sums->Sums.Variables;
+}
+
+const char* bimix_summary_name(const bimix_summary* summary, int i) {
+  if (summary == nullptr || !summary->Names || i < 1 || i > int(summary->Names->size())) return nullptr;
+  return (*summary->Names)[size_t(i - 1)].c_str();
+}
+
+uint64_t bimix_summary_rows(const bimix_summary* summary) { return summary == nullptr ? 0 : summary->Sums->Sums.Count; }
+
+uint64_t bimix_summary_dropped(const bimix_summary* summary) {
+  return summary == nullptr ? 0 : summary->Sums->Sums.Dropped;
+}
+
+void bimix_summary_set_drop_missing(bimix_summary* summary, int drop) {
+  if (summary != nullptr) summary->DropMissing = drop != 0;
+}
+
+int bimix_summary_add_texts(bimix_summary* summary, const char* const* texts, const size_t* lengths,
+                            bimix_error* error) {
+  return Guard(error, [&]() -> int {
+    NoError(error);
+    if (CheckedVariable(summary, error) != BIMIX_OK) return BIMIX_BAD_ARGUMENT;
+    Summary& sums = *summary->Sums;
+    const int n = sums.Sums.Variables;
+    if (texts == nullptr && n > 0) return Refuse(error, "texts is NULL");
+    if (sums.Sums.Count == UINT64_MAX) return Fail(error, BIMIX_BAD_SIZE, BIMIX_SIZE_TOO_MANY);
+    std::vector<ExactNumber> numbers(static_cast<size_t>(n));
+    std::vector<Observation> row(static_cast<size_t>(n));
+    bool missing = false;
+    for (int k = 0; k < n; ++k) {
+      const char* text = texts[k];
+      if (text == nullptr) return Refuse(error, "text " + std::to_string(k + 1) + " is NULL");
+      const size_t length = lengths != nullptr ? lengths[k] : strlen(text);
+      const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
+      // The quick form where the text is short enough to be copied with a 0
+      // after it, as the quick scan wants.
+      uint8_t quick[QuickTextRoom + 1];
+      QuickNumber q;
+      if (FastPathsBuilt && length < QuickTextRoom) {
+        memcpy(quick, bytes, length);
+        quick[length] = 0;
+        if (ScanQuickNumber(quick, quick + length, 0, q) == length && length != 0) {
+          row[size_t(k)] = ObservationOfDecimal(q.Negative, q.Digits, q.Places);
+          continue;
+        }
+      }
+      switch (ClassifyField(bytes, length, &numbers[size_t(k)])) {
+        case FieldKind::Number: row[size_t(k)] = ObservationOf(numbers[size_t(k)]); break;
+        case FieldKind::Missing:
+          if (!summary->DropMissing)
+            return FailValue(*summary, error, BIMIX_VALUE_MISSING, 1, k + 1, std::string(text, length));
+          missing = true;
+          break;
+        case FieldKind::Infinite:
+          return FailValue(*summary, error, BIMIX_VALUE_INFINITE, 1, k + 1, std::string(text, length));
+        case FieldKind::NotANumber:
+          return FailValue(*summary, error, BIMIX_VALUE_NOT_A_NUMBER, 1, k + 1, std::string(text, length));
+      }
+    }
+    if (missing) {
+      ++sums.Sums.Dropped;
+      return BIMIX_OK;
+    }
+    AddSummaryRow(sums, row.data());
+    return BIMIX_OK;
+  });
+}
+
+int bimix_summary_add_doubles(bimix_summary* summary, const double* values, size_t rows, ptrdiff_t row_stride,
+                              ptrdiff_t column_stride, bimix_error* error) {
+  return Guard(error, [&]() -> int {
+    NoError(error);
+    if (CheckedVariable(summary, error) != BIMIX_OK) return BIMIX_BAD_ARGUMENT;
+    Summary& sums = *summary->Sums;
+    const int n = sums.Sums.Variables;
+    if (values == nullptr && rows > 0 && n > 0) return Refuse(error, "values is NULL");
+    std::vector<Observation> row(static_cast<size_t>(n));
+    for (size_t r = 0; r < rows; ++r) {
+      if (sums.Sums.Count == UINT64_MAX) return Fail(error, BIMIX_BAD_SIZE, BIMIX_SIZE_TOO_MANY);
+      bool missing = false;
+      const double* at = values + ptrdiff_t(r) * row_stride;
+      for (int k = 0; k < n; ++k) {
+        const double x = at[ptrdiff_t(k) * column_stride];
+        if (std::isnan(x)) {
+          if (!summary->DropMissing) return FailValue(*summary, error, BIMIX_VALUE_MISSING, r + 1, k + 1, "NaN");
+          missing = true;
+        } else if (std::isinf(x)) {
+          return FailValue(*summary, error, BIMIX_VALUE_INFINITE, r + 1, k + 1, x < 0 ? "-inf" : "inf");
+        } else {
+          row[size_t(k)] = ObservationOfDouble(x);
+        }
+      }
+      if (missing) {
+        ++sums.Sums.Dropped;
+        continue;
+      }
+      AddSummaryRow(sums, row.data());
+    }
+    return BIMIX_OK;
+  });
+}
+
+int bimix_summary_merge(bimix_summary* into, const bimix_summary* from, bimix_error* error) {
+  return Guard(error, [&]() -> int {
+    NoError(error);
+    if (into == nullptr || from == nullptr) return Refuse(error, into == nullptr ? "into is NULL" : "from is NULL");
+    if (into->Sums->Sums.Variables != from->Sums->Sums.Variables)
+      return FailMismatch(error, from->Sums->Sums.Variables, into->Sums->Sums.Variables);
+    if (!SameVariables(*into, *from)) {
+      Detail(error, "the variables' names differ");
+      return FailMismatch(error, from->Sums->Sums.Variables, into->Sums->Sums.Variables);
+    }
+    if (into == from) {
+      // The rows twice: a merge with a copy of itself.
+      SummarySums copy = SettleSummary(*from->Sums);
+      if (!MergeSummarySums(SettleSummary(*into->Sums), copy)) return Fail(error, BIMIX_BAD_SIZE, BIMIX_SIZE_TOO_MANY);
+      return BIMIX_OK;
+    }
+    const SummarySums& added = SettleSummary(*from->Sums);
+    if (!MergeSummarySums(SettleSummary(*into->Sums), added)) return Fail(error, BIMIX_BAD_SIZE, BIMIX_SIZE_TOO_MANY);
+    return BIMIX_OK;
+  });
+}
+
+int bimix_summary_save(const bimix_summary* summary, void* out, size_t capacity, size_t* length, bimix_error* error) {
+  return Guard(error, [&]() -> int {
+    NoError(error);
+    if (summary == nullptr || length == nullptr)
+      return Refuse(error, summary == nullptr ? "summary is NULL" : "length is NULL");
+    std::string bytes;
+    SaveSummaryState(SettleSummary(*summary->Sums), summary->Names.get(), bytes);
+    *length = bytes.size();
+    if (out == nullptr || capacity < bytes.size())
+      return Refuse(error, "the state takes " + std::to_string(bytes.size()) + " bytes, more than the room given");
+    memcpy(out, bytes.data(), bytes.size());
+    return BIMIX_OK;
+  });
+}
+
+bimix_summary* bimix_summary_load(const void* bytes, size_t length, int n, bimix_error* error) {
+  return GuardPointer(error, [&]() -> bimix_summary* {
+    NoError(error);
+    if (bytes == nullptr && length != 0) {
+      Refuse(error, "bytes is NULL and length is " + std::to_string(length));
+      return nullptr;
+    }
+    SummarySums sums;
+    bool named = false;
+    std::vector<std::string> names;
+    uint32_t version = 0;
+    static constexpr uint8_t None[1] = {0};
+    const uint8_t* data = bytes != nullptr ? static_cast<const uint8_t*>(bytes) : None;
+    switch (LoadSummaryState(data, length, sums, named, names, &version)) {
+      case StateProblem::None: break;
+      case StateProblem::NotAState:
+        Detail(error, "these bytes are not a summary's state");
+        Fail(error, BIMIX_BAD_STATE, BIMIX_STATE_NOT_A_STATE);
+        return nullptr;
+      case StateProblem::OtherVersion:
+        Detail(error, ("a state of version " + std::to_string(version) + ", and this library reads version " +
+                       std::to_string(SummaryStateVersion))
+                          .c_str());
+        Fail(error, BIMIX_BAD_STATE, BIMIX_STATE_VERSION);
+        return nullptr;
+      case StateProblem::Damaged:
+        Detail(error, "a summary's state whose lengths or check are not as written");
+        Fail(error, BIMIX_BAD_STATE, BIMIX_STATE_DAMAGED);
+        return nullptr;
+    }
+    if (sums.Variables > BIMIX_MAX_SUMMARY_VARIABLES || (n >= 0 && sums.Variables != n)) {
+      FailMismatch(error, sums.Variables, n >= 0 ? n : BIMIX_MAX_SUMMARY_VARIABLES);
+      return nullptr;
+    }
+    std::unique_ptr<bimix_summary> summary(NewSummary(
+        sums.Variables, named ? std::make_shared<const std::vector<std::string>>(std::move(names)) : nullptr));
+    summary->Own.Sums = std::move(sums);
+    return summary.release();
+  });
+}
+
+int bimix_summary_format(const bimix_summary* summary, int format, int decimals, const bimix_hooks* hooks,
+                         char* out, size_t capacity, size_t* length, bimix_error* error) {
+  return Guard(error, [&]() -> int {
+    NoError(error);
+    if (summary == nullptr || length == nullptr)
+      return Refuse(error, summary == nullptr ? "summary is NULL" : "length is NULL");
+    std::string text;
+    const int made = FormatSummaryText(*summary, format, decimals, hooks, text, error);
+    if (made != BIMIX_OK) return made;
+    *length = text.size();
+    if (out == nullptr || capacity < text.size())
+      return Refuse(error, "the text takes " + std::to_string(text.size()) + " bytes, more than the room given");
+    memcpy(out, text.data(), text.size());
+    return BIMIX_OK;
+  });
+}
+
+bimix_stats* bimix_summary_stats(const bimix_summary* summary, int decimals, bimix_error* error) {
+  return GuardPointer(error, [&]() -> bimix_stats* {
+    NoError(error);
+    if (summary == nullptr) {
+      Refuse(error, "summary is NULL");
+      return nullptr;
+    }
+    std::string text;
+    if (FormatSummaryText(*summary, BIMIX_FORMAT_TEXT, decimals, nullptr, text, error) != BIMIX_OK) return nullptr;
+    std::unique_ptr<SampleInput> input(new SampleInput);
+    const SampleOrigin origin = BytesOrigin(text.data(), text.size(), nullptr);
+    SampleReading reading;
+    reading.Variables = summary->Sums->Sums.Variables;
+    reading.SixByte = true;
+    std::vector<ExactNumber> elements;
+    if (ReadSample(*input, origin, reading, elements, error) != BIMIX_OK) return nullptr;
+    return StatsOfReading(origin, reading, elements);
+  });
+}
+
+}  // extern "C"
