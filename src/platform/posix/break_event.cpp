@@ -28,7 +28,12 @@ void OnInterrupt(int) {
 
 }  // namespace
 
+// A process started with SIGINT ignored (a background job of a shell
+// without job control, trap '' INT) keeps it ignored: no break then comes
+// by the signal.
 void InstallBreakHandler() {
+  struct sigaction found;
+  if (sigaction(SIGINT, nullptr, &found) == 0 && found.sa_handler == SIG_IGN) return;
   struct sigaction sa = {};
   sa.sa_handler = OnInterrupt;
   sigemptyset(&sa.sa_mask);

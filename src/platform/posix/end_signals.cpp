@@ -55,14 +55,26 @@ void AddHeldDuringHandlers(sigset_t& set) {
   sigaddset(&set, SIGCONT);
 }
 
+namespace {
+
+// A signal that the process was started with ignored (nohup's SIGHUP, a
+// shell's trap '' of it) stays ignored: the caller asked for that.
+void CatchUnlessIgnored(int signal, const struct sigaction& handler) {
+  struct sigaction found;
+  if (sigaction(signal, nullptr, &found) == 0 && found.sa_handler == SIG_IGN) return;
+  sigaction(signal, &handler, nullptr);
+}
+
+}  // namespace
+
 void InstallFatalSignalHandlers() {
   struct sigaction sa = {};
   sa.sa_handler = OnFatalSignal;
   sigemptyset(&sa.sa_mask);
   AddHeldDuringHandlers(sa.sa_mask);
   sa.sa_flags = 0;
-  for (int s : EndingSignals) sigaction(s, &sa, nullptr);
-  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaction(s, &sa, nullptr);
+  for (int s : EndingSignals) CatchUnlessIgnored(s, sa);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) CatchUnlessIgnored(s, sa);
 }
 
 void HoldEndingSignals(sigset_t& previous) {
