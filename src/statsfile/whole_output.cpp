@@ -21,6 +21,7 @@ int PutWholeOutput(const char* name, const char* bytes, size_t count, bool (*sto
   if (stopRequested()) return FileInterrupted;
   OpenedOutput output;
   output.State = state;
+  output.Length = count;
   int outcome = Files.CreateOutput(name, output);
   if (outcome != 0) return outcome;
   *failed = OutputStep::Write;
@@ -39,7 +40,9 @@ int PutWholeOutput(const char* name, const char* bytes, size_t count, bool (*sto
   }
   outcome = WriteWholeFile(output.File, bytes, count, committed, stopRequested);
   if (outcome != 0) {
-    if (!committed) Files.AbandonOutput(output);
+    // Before the commit point this leaves the earlier file; after it, it
+    // closes what the direct write held.
+    Files.AbandonOutput(output);
     return outcome;
   }
   return Files.CommitOutput(output);

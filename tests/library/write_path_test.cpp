@@ -89,14 +89,13 @@ TEST_F(WritePathThreadsTest, TwoThreadsWritingTwoOutputsEachGetTheirOwnBytes) {
   EXPECT_EQ(Names(), (std::set<std::string>{"first.txt", "second.txt"}));
 
   // Every round of both made one temporary file (the first ones for a name
-  // that named nothing yet, the rest replacing), each under a number N of
-  // its own.
+  // that named nothing yet, the rest replacing), each under an unguessable
+  // part of its own.
   ASSERT_EQ(Tried.size(), size_t(2 * Rounds));
-  std::set<std::string> numbers;
-  for (const std::string& name : Tried) numbers.insert(name.substr(name.rfind('-') + 1));
-  EXPECT_EQ(numbers.size(), Tried.size());
-  const std::string prefix = "-" + std::to_string(getpid()) + "-";
-  for (const std::string& name : Tried) EXPECT_NE(name.find(".bimix" + prefix), std::string::npos) << name;
+  std::set<std::string> parts;
+  for (const std::string& name : Tried) parts.insert(name.substr(name.rfind('-') + 1));
+  EXPECT_EQ(parts.size(), Tried.size());
+  for (const std::string& name : Tried) EXPECT_EQ(name.size() - name.rfind(".bimix-"), 19u) << name;
 }
 
 }  // namespace
