@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "pooltool/report.h"
 #include "runtime/stop.h"
+#include "statsfile/leftover_notice.h"
 #include "statsfile/whole_output.h"
 
 namespace {
@@ -28,7 +29,12 @@ bool WritePoolOutput(const char* name, const char* bytes, size_t count) {
     return true;
   }
   OutputStep failed;
-  const int outcome = PutWholeOutput(name, bytes, count, BreakRaised, &failed);
-  if (outcome == 0) return true;
-  return Failed(name, failed == OutputStep::Create ? "create" : "write", outcome);
+  OutputLeftover left;
+  const int outcome = PutWholeOutput(name, bytes, count, BreakRaised, &failed, nullptr, &left);
+  if (outcome != 0) Failed(name, failed == OutputStep::Create ? "create" : "write", outcome);
+  // After the failure, where the complete result is; or a temporary file
+  // that could not be removed.
+  char notice[LeftoverNoticeCapacity];
+  if (LeftoverNotice(left, FileLabel(name).c_str(), notice, sizeof notice) > 0) Say(notice);
+  return outcome == 0;
 }

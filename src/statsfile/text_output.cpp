@@ -4,14 +4,28 @@
 #include <cstring>
 
 #include "runtime/break_signal.h"
+#include "runtime/standard_write.h"
 #include "runtime/stop.h"
+#include "statsfile/leftover_notice.h"
 
 namespace {
+
+// Names on standard error a temporary file that the output left behind.
+void TellLeftover(const TextOutput& file) {
+  char notice[LeftoverNoticeCapacity];
+  size_t length = LeftoverNotice(LeftoverOf(file.Output), file.Name, notice, sizeof notice - 1);
+  if (length == 0) return;
+  notice[length++] = '\n';
+  WriteWholeToStandard(StandardStream::Error, notice, length);
+}
 
 // Ends the run after a failed operation with its outcome; before the commit
 // point the platform first takes the unfinished output away.
 [[noreturn]] void Fail(TextOutput& file, int outcome) {
-  if (!file.Standard && !file.Committed) Files.AbandonOutput(file.Output);
+  if (!file.Standard) {
+    if (!file.Committed) Files.AbandonOutput(file.Output);
+    TellLeftover(file);
+  }
   if (outcome == FileInterrupted) ActOnBreak();
   RunStop(outcome);
 }
@@ -55,6 +69,7 @@ void FlushBlock(TextOutput& file) {
 void CreateTextOutput(TextOutput& file, const char* name) {
   file.Used = 0;
   file.Committed = false;
+  file.Name = name;
   file.Standard = name[0] == '\0';
   if (file.Standard) {
     if (StandardStreamClosed(StandardStream::Output)) RunStop(ClosedStreamError);
@@ -85,6 +100,7 @@ void CloseTextOutput(TextOutput& file) {
   // Whatever the outcome, the platform has left what its point of the commit
   // says: nothing is taken away here any more.
   file.Committed = true;
+  TellLeftover(file);
   if (outcome == FileInterrupted) ActOnBreak();
   if (outcome != 0) RunStop(outcome);
 }

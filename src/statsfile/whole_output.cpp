@@ -15,13 +15,12 @@ int WriteWholeFile(SystemFile file, const char* bytes, size_t count, bool commit
   return 0;
 }
 
-int PutWholeOutput(const char* name, const char* bytes, size_t count, bool (*stopRequested)(), OutputStep* failed,
-                   PendingOutput* state) {
+namespace {
+
+int PutOpened(OpenedOutput& output, const char* name, const char* bytes, size_t count, bool (*stopRequested)(),
+              OutputStep* failed) {
   *failed = OutputStep::Create;
   if (stopRequested()) return FileInterrupted;
-  OpenedOutput output;
-  output.State = state;
-  output.Length = count;
   int outcome = Files.CreateOutput(name, output);
   if (outcome != 0) return outcome;
   *failed = OutputStep::Write;
@@ -46,4 +45,16 @@ int PutWholeOutput(const char* name, const char* bytes, size_t count, bool (*sto
     return outcome;
   }
   return Files.CommitOutput(output);
+}
+
+}  // namespace
+
+int PutWholeOutput(const char* name, const char* bytes, size_t count, bool (*stopRequested)(), OutputStep* failed,
+                   PendingOutput* state, OutputLeftover* left) {
+  OpenedOutput output;
+  output.State = state;
+  output.Length = count;
+  const int outcome = PutOpened(output, name, bytes, count, stopRequested, failed);
+  if (left != nullptr) *left = *failed == OutputStep::Write ? LeftoverOf(output) : OutputLeftover{nullptr, false};
+  return outcome;
 }

@@ -16,9 +16,11 @@ enum class OutputStep { Create, Write };
 // before the commit point, ends the writing with FileInterrupted when it
 // says true (a break), leaving the earlier file.  Gives 0 or the failed
 // operation's outcome, with *failed the operation.  state: where the file's
-// state is kept while it is written (null: the run's output file).
+// state is kept while it is written (null: the run's output file).  left,
+// where given, gets the temporary file that the output left behind, if any
+// (see LeftoverOf in platform/files.h).
 int PutWholeOutput(const char* name, const char* bytes, size_t count, bool (*stopRequested)(), OutputStep* failed,
-                   PendingOutput* state = nullptr);
+                   PendingOutput* state = nullptr, OutputLeftover* left = nullptr);
 
 // Hands every byte to the file; gives 0 or the failed outcome.  A write that
 // a break interrupted goes on after the commit point; before it, a stop
