@@ -22,6 +22,7 @@ bool WritePoolOutput(const char* name, const char* bytes, size_t count) {
   if (name[0] == '\0') {
     if (StandardStreamClosed(StandardStream::Output)) return Failed("-", "write standard output", ClosedStreamError);
     const int outcome = WriteWholeFile(StandardFile(StandardStream::Output), bytes, count, true, BreakRaised);
+    if (outcome == FileInterrupted) Halt(ExitBreak);
     if (outcome != 0) {
       Say("cannot write standard output: " + OutcomeText(outcome));
       return false;

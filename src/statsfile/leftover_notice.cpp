@@ -20,7 +20,7 @@ size_t LeftoverNotice(const OutputLeftover& left, const char* name, char* out, s
   size_t used = 0;
   if (left.Complete) {
     Append(out, capacity, used, name);
-    Append(out, capacity, used, " is left part-written; the complete new content is in ");
+    Append(out, capacity, used, " was not written whole; the complete new content is in ");
     Append(out, capacity, used, left.Path);
   } else {
     Append(out, capacity, used, "the temporary file ");

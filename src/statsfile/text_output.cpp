@@ -36,9 +36,11 @@ void WriteAll(TextOutput& file, const uint8_t* bytes, size_t count) {
     size_t put = 0;
     int outcome = Files.Write(file.Output.File, bytes + done, count - done, put);
     if (outcome == FileInterrupted) {
-      // After the commit point the write goes on; the break waits for the
-      // next console operation.
-      if (!file.Committed && BreakPending()) Fail(file, FileInterrupted);
+      // Only a write that waits for another program (a pipe, a device) is
+      // broken off; nothing of a file is at stake there, so the break ends
+      // the run even after the commit point, rather than leave it waiting
+      // for a reader that may never come.
+      if (BreakPending()) Fail(file, FileInterrupted);
       continue;
     }
     if (outcome != 0) Fail(file, outcome);

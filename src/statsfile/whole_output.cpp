@@ -7,7 +7,12 @@ int WriteWholeFile(SystemFile file, const char* bytes, size_t count, bool commit
     if (!committed && stopRequested()) return FileInterrupted;
     size_t put = 0;
     const int outcome = Files.Write(file, bytes + done, count - done, put);
-    if (outcome == FileInterrupted) continue;
+    if (outcome == FileInterrupted) {
+      // A write that waited for a pipe or a device: a stop requested ends
+      // it, committed or not, for no file is cut short there.
+      if (stopRequested()) return FileInterrupted;
+      continue;
+    }
     if (outcome != 0) return outcome;
     if (put == 0) return DiskFull;
     done += put;

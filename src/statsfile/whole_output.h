@@ -22,7 +22,7 @@ enum class OutputStep { Create, Write };
 int PutWholeOutput(const char* name, const char* bytes, size_t count, bool (*stopRequested)(), OutputStep* failed,
                    PendingOutput* state = nullptr, OutputLeftover* left = nullptr);
 
-// Hands every byte to the file; gives 0 or the failed outcome.  A write that
-// a break interrupted goes on after the commit point; before it, a stop
-// requested wins.
+// Hands every byte to the file; gives 0 or the failed outcome.  Before the
+// commit point a stop requested ends the writing; after it, only where it
+// interrupted a write that waited for a pipe or a device (FileInterrupted).
 int WriteWholeFile(SystemFile file, const char* bytes, size_t count, bool committed, bool (*stopRequested)());

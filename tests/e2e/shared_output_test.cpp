@@ -1,11 +1,13 @@
 // End to end: the output file where room is short and where other runs write
-// it too, and runs started with signals ignored.  A rewrite in place on a
-// nearly full file system stops before the earlier file changes; two runs
-// that rewrite one hard-linked file at once take turns; a signal that the
-// caller ignored (nohup, trap '' SIG, a background job of a shell without
-// job control) stays ignored.
+// it too, an output that nobody reads, and runs started with signals
+// ignored.  A rewrite in place on a nearly full file system stops before the
+// earlier file changes; two runs that rewrite one hard-linked file at once
+// take turns; a break ends a write that waits for a FIFO's reader; a signal
+// that the caller ignored (nohup, trap '' SIG, a background job of a shell
+// without job control) stays ignored.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,8 +112,8 @@ TEST(SharedOutput, TwoRunsOnAHardLinkedFileTakeTurns) {
   // would leave its tail, or the other run's.
   const std::string earlier = OldOutput + std::string(1 << 20, 'x');
   int rounds = 0, mixed = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  while (std::chrono::steady_clock::now() < deadline && rounds < 40) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+  while (std::chrono::steady_clock::now() < deadline && rounds < 600) {
     for (const char* name : {"out.txt", "other.txt"}) unlink((folder + "/" + name).c_str());
     put("out.txt", earlier);
     ASSERT_EQ(link((folder + "/out.txt").c_str(), (folder + "/other.txt").c_str()), 0);
@@ -147,6 +149,50 @@ TEST(SharedOutput, ASignalIgnoredAtTheStartStaysIgnored) {
     expected.Files = {{"b.txt", Fixture("pair_second.txt")}, {"out.txt", OldOutput}};
     CheckRun(RunBimixD(plan), expected);
   }
+}
+
+// A FIFO as the output whose reader never reads: the write waits once the
+// pipe is full, and a break (SIGINT) ends it with 255, though the output's
+// first block has gone (no file is cut short there).
+TEST(SharedOutput, ABreakEndsAWriteThatWaitsForAReaderThatNeverReads) {
+  if (ProgramIsEmulated()) GTEST_SKIP() << "the signal is timed for a program run natively";
+  const char* other = getenv("BIMIX_E2E_PROGRAM");
+  const std::string program = other != nullptr && *other != '\0' ? other : BIMIXD_PATH;
+  const std::string folder = std::filesystem::temp_directory_path() / ("bimix-stall-" + std::to_string(getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/a.txt", std::ios::binary) << Fixture("wide_first.txt");
+  std::ofstream(folder + "/b.txt", std::ios::binary) << Fixture("wide_second.txt");
+  ASSERT_EQ(mkfifo((folder + "/out.fifo").c_str(), 0644), 0);
+  // The reader, with the smallest pipe buffer: it opens and reads nothing.
+  int reader = open((folder + "/out.fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  fcntl(reader, F_SETPIPE_SZ, 4096);
+  pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    int null = open("/dev/null", O_RDWR);
+    for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
+    if (chdir(folder.c_str()) != 0) _exit(98);
+    execl(program.c_str(), "BimixD", "50", "a.txt", "b.txt", "out.fifo", "y", (char*)nullptr);
+    _exit(99);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  kill(child, SIGINT);
+  int status = 0;
+  pid_t ended = 0;
+  for (int wait = 0; wait < 100 && ended == 0; ++wait) {
+    ended = waitpid(child, &status, WNOHANG);
+    if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  close(reader);
+  std::filesystem::remove_all(folder);
+  ASSERT_EQ(ended, child) << "the run still waited 5 s after the break";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
 }
 
 }  // namespace

@@ -301,7 +301,7 @@ TEST_F(OutputNeighboursTest, APartWrittenFileIsNamedWithTheCompleteTemporaryFile
     WriteTotals(50, Path("total.txt").c_str(), LargeTotals());
     _exit(0);
   };
-  const std::string named = Path("total.txt") + " is left part-written; the complete new content is in " + Folder +
+  const std::string named = Path("total.txt") + " was not written whole; the complete new content is in " + Folder +
                             "/\\.total\\.txt\\.bimix-\\w+\n";
   EXPECT_EXIT(write(), ::testing::ExitedWithCode(101), named + ReportPattern(101));
 }
