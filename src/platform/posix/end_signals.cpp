@@ -58,11 +58,14 @@ void AddHeldDuringHandlers(sigset_t& set) {
 namespace {
 
 // A signal that the process was started with ignored (nohup's SIGHUP, a
-// shell's trap '' of it) stays ignored: the caller asked for that.
+// shell's trap '' of it) stays ignored: the caller asked for that.  The
+// handler goes in with the signal held, and where the earlier disposition
+// was to ignore it, that is put back before the signal is let through (which
+// discards one that came meanwhile): one call for each signal that is not
+// ignored, as a plain install.
 void CatchUnlessIgnored(int signal, const struct sigaction& handler) {
   struct sigaction found;
-  if (sigaction(signal, nullptr, &found) == 0 && found.sa_handler == SIG_IGN) return;
-  sigaction(signal, &handler, nullptr);
+  if (sigaction(signal, &handler, &found) == 0 && found.sa_handler == SIG_IGN) sigaction(signal, &found, nullptr);
 }
 
 }  // namespace
@@ -73,8 +76,13 @@ void InstallFatalSignalHandlers() {
   sigemptyset(&sa.sa_mask);
   AddHeldDuringHandlers(sa.sa_mask);
   sa.sa_flags = 0;
+  sigset_t held, previous;
+  sigemptyset(&held);
+  AddEndingSignals(held);
+  sigprocmask(SIG_BLOCK, &held, &previous);
   for (int s : EndingSignals) CatchUnlessIgnored(s, sa);
   for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) CatchUnlessIgnored(s, sa);
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void HoldEndingSignals(sigset_t& previous) {
