@@ -64,8 +64,8 @@ class OutputNeighboursTest : public ScratchFolderTest {
   int Put(const std::string& name, const std::string& content, OutputLeftover* left = nullptr) {
     OutputStep failed;
     PendingOutput* state = NewPendingOutput();
-    const int outcome = PutWholeOutput(name.c_str(), content.data(), content.size(), [] { return false; }, &failed,
-                                       state, left);
+    const int outcome = PutWholeOutput(name.c_str(), content.data(), content.size(),
+                                       StopQuery{[](void*) { return false; }, nullptr}, &failed, state, left);
     if (left != nullptr && left->Path != nullptr) {
       Left = left->Path;
       left->Path = Left.c_str();
