@@ -31,10 +31,14 @@ Width ScaledWithin(const Observation& x, SummaryScale scale, int64_t& narrow, In
     wide = 0;
     return Width::Narrow;
   }
-  const int decimal = scale.Decimal - x.Decimal, binary = scale.Binary - x.Binary;
+  int decimal = scale.Decimal - x.Decimal;
+  const int binary = scale.Binary - x.Binary;
+  uint64_t m = x.Small;
+  // Places beyond the scale are zeros of M's (the scale covers the value).
+  for (; decimal < 0; ++decimal) m /= 10;
   if (decimal > 38 || binary > 126) return Width::General;
   Uint128 magnitude;
-  if (__builtin_mul_overflow(Uint128(x.Small), Ten128.Values[decimal], &magnitude)) return Width::General;
+  if (__builtin_mul_overflow(Uint128(m), Ten128.Values[decimal], &magnitude)) return Width::General;
   if (magnitude > (Uint128(Most127) >> binary)) return Width::General;
   magnitude <<= binary;
   const Int128 value = x.Negative ? -Int128(magnitude) : Int128(magnitude);

@@ -57,6 +57,8 @@ BigInteger ScaledValue(const Observation& x, SummaryScale scale) {
   if (value == 0) return value;
   const int decimal = scale.Decimal - x.Decimal, binary = scale.Binary - x.Binary;
   if (decimal > 0) value *= PowerOfTen(decimal);
+  // Places beyond the scale are zeros of M's (the scale covers the value).
+  if (decimal < 0) value /= PowerOfTen(-decimal);
   if (binary > 0) value <<= unsigned(binary);
   if (x.Negative) value = -value;
   return value;

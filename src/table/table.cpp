@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr size_t ReadBlock = size_t(1) << 20;
 constexpr size_t Padding = 9;  // a 0 after the bytes, and room for 8-byte loads
 
 // ---- Reading blocks
@@ -288,7 +287,7 @@ bool StartFile(Table& table, TableFault& fault) {
       fault.Offset = 1;
       break;
     }
-    if (!ReadMore(table, std::max(reader.CarryLength, ReadBlock), fault)) break;
+    if (!ReadMore(table, std::max(reader.CarryLength, reader.Block), fault)) break;
   }
   CloseReaderFile(reader);
   return false;
@@ -384,7 +383,7 @@ bool NextTablePiece(Table& table, size_t size, std::unique_ptr<TablePiece>& piec
       }
     }
     if (cut == 0 && !last) {
-      if (!ReadMore(table, std::max(size, ReadBlock), fault)) {
+      if (!ReadMore(table, reader.Block, fault)) {
         CloseReaderFile(reader);
         return false;
       }
@@ -406,7 +405,7 @@ bool NextTablePiece(Table& table, size_t size, std::unique_ptr<TablePiece>& piec
     made->FirstColumn = reader.FirstPiece ? reader.FirstColumn : 1;
     // The piece takes the carry's bytes; what follows the cut starts the
     // next carry.
-    std::vector<uint8_t> rest(std::max(reader.CarryLength - cut, ReadBlock) + Padding);
+    std::vector<uint8_t> rest(std::max(reader.CarryLength - cut, reader.Block) + Padding);
     memcpy(rest.data(), reader.Carry.data() + cut, reader.CarryLength - cut);
     made->Bytes.swap(reader.Carry);
     made->Length = cut;

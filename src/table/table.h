@@ -148,6 +148,7 @@ struct TableReader {
   uint64_t Offset = 0;         // of Carry[0] in the file
   bool FirstPiece = true;
   uint64_t FirstColumn = 1;    // of the first piece's first byte
+  size_t Block = size_t(1) << 20;  // the most bytes a read asks for at once
   StopQuery Stop{nullptr, nullptr};
 };
 

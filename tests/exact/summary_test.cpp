@@ -18,11 +18,13 @@
 
 namespace {
 
-// One value of a row: a text's exact number or a double.
+// One value of a row: a text's exact number (given with zeros after its
+// last digit when Padded, as a quick scan of "2.500" gives it) or a double.
 struct Cell {
   bool IsDouble;
   ExactNumber Number;
   double Value;
+  bool Padded = false;
 };
 
 using Row = std::vector<Cell>;
@@ -63,15 +65,23 @@ Row RandomRow(std::mt19937_64& random, const std::vector<int>& kinds) {
       cell.Value = RandomDouble(random);
     } else {
       cell.Number = NumberOf(RandomText(random));
+      cell.Padded = cell.Number.Small && random() % 3 == 0;
     }
     row.push_back(cell);
   }
   return row;
 }
 
+Observation ObservationOfCell(const Cell& cell) {
+  if (cell.IsDouble) return ObservationOfDouble(cell.Value);
+  if (!cell.Padded) return ObservationOf(cell.Number);
+  const int64_t d = cell.Number.SmallDigits;
+  return ObservationOfDecimal(d < 0, uint64_t(d < 0 ? -d : d) * 100, -cell.Number.Exponent + 2);
+}
+
 void Add(Summary& summary, const Row& row) {
   std::vector<Observation> values;
-  for (const Cell& cell : row) values.push_back(cell.IsDouble ? ObservationOfDouble(cell.Value) : ObservationOf(cell.Number));
+  for (const Cell& cell : row) values.push_back(ObservationOfCell(cell));
   AddSummaryRow(summary, values.data());
 }
 
