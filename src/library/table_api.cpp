@@ -89,6 +89,7 @@ int FailTable(const TableFault& fault, bimix_error* error) {
       return Fail(error, BIMIX_BAD_TABLE, fault.Problem);
     case TableFaultKind::File: return FailFile(error, OperationOf(fault.Step), fault.SystemError);
     case TableFaultKind::Interrupted: return FailFile(error, OperationOf(fault.Step), FileInterrupted);
+    case TableFaultKind::NoRows: return Fail(error, BIMIX_BAD_SIZE, BIMIX_SIZE_NO_ROWS);
     default: return InternalFault(error, "a table's failure of no kind");
   }
 }
@@ -100,6 +101,7 @@ int KindOf(const TableFault& fault) {
     case TableFaultKind::Layout: return BIMIX_BAD_TABLE;
     case TableFaultKind::File: return BIMIX_FILE;
     case TableFaultKind::Interrupted: return BIMIX_INTERRUPTED;
+    case TableFaultKind::NoRows: return BIMIX_BAD_SIZE;
     default: return BIMIX_INTERNAL;
   }
 }

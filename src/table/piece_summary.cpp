@@ -27,26 +27,33 @@ struct PieceReading {
 
   uint64_t OffsetOf(const uint8_t* at) const { return Piece.Offset + uint64_t(at - Piece.Bytes.data()) + 1; }
 
-  // A failure at `at`: its place in the piece.
-  void Fail(TableFaultKind kind, int problem, const uint8_t* at, int field, uint64_t row) {
+  // A failure at `at` on the line that `line` (a cursor at its start) is on.
+  void FailOn(const TableCursor& line, TableFaultKind kind, int problem, const uint8_t* at, int field, uint64_t row) {
     TableFault& f = Piece.Fault;
     f.Kind = kind;
     f.Problem = problem;
     f.File = Piece.Plan->Name;
     f.Row = row;
-    f.Line = Cursor.Lines + 1;
-    f.Column = uint64_t(at - Cursor.LineStart) + (Cursor.Lines == 0 ? Piece.FirstColumn : 1);
+    f.Line = line.Lines + 1;
+    f.Column = uint64_t(at - line.LineStart) + (line.Lines == 0 ? Piece.FirstColumn : 1);
     f.Offset = OffsetOf(at);
     f.Field = field;
     if (field > 0) f.Name = Piece.Plan->FieldNames[size_t(field - 1)];
   }
+  void Fail(TableFaultKind kind, int problem, const uint8_t* at, int field, uint64_t row) {
+    FailOn(Cursor, kind, problem, at, field, row);
+  }
 
-  void FailField(FieldProblem problem, const TableField& field, const uint8_t* start, int index, uint64_t row) {
+  // A field's problem: an open quote where it opened, the others where they are.
+  void FailField(FieldProblem problem, const TableField& field, const TableCursor& start, int index, uint64_t row) {
     const LayoutProblem layout = problem == FieldProblem::QuoteInField ? LayoutProblem::QuoteInField
                                  : problem == FieldProblem::AfterQuote ? LayoutProblem::AfterQuote
                                                                        : LayoutProblem::OpenQuote;
-    // An open quote is placed where it opened.
-    Fail(TableFaultKind::Layout, int(layout), problem == FieldProblem::OpenQuote ? start : field.ProblemAt, index, row);
+    if (problem == FieldProblem::OpenQuote) {
+      FailOn(start, TableFaultKind::Layout, int(layout), start.At, index, row);
+    } else {
+      Fail(TableFaultKind::Layout, int(layout), field.ProblemAt, index, row);
+    }
   }
 };
 
@@ -84,6 +91,7 @@ bool ReadRecord(PieceReading& r, uint64_t row) {
   r.Missing = false;
   for (int f = 0; f < fields; ++f) {
     const int role = plan.Role[size_t(f)];
+    const TableCursor fieldStart = c;
     const uint8_t* const start = c.At;
     QuickNumber q;
     size_t length;
@@ -94,7 +102,7 @@ bool ReadRecord(PieceReading& r, uint64_t row) {
       TableField field;
       const FieldProblem problem = ReadTableField(c, delimiter, r.Scratch, field);
       if (problem != FieldProblem::None) {
-        r.FailField(problem, field, start, f + 1, row);
+        r.FailField(problem, field, fieldStart, f + 1, row);
         return false;
       }
       if (role == GroupRole) {
@@ -103,7 +111,7 @@ bool ReadRecord(PieceReading& r, uint64_t row) {
         } else if (r.Options.DropMissing) {
           r.Missing = true;
         } else {
-          r.Fail(TableFaultKind::Value, int(ValueProblem::Missing), start, f + 1, row);
+          r.FailOn(fieldStart, TableFaultKind::Value, int(ValueProblem::Missing), start, f + 1, row);
           r.Piece.Fault.Token.assign(reinterpret_cast<const char*>(field.Text), field.Length);
           return false;
         }
@@ -119,7 +127,7 @@ bool ReadRecord(PieceReading& r, uint64_t row) {
           const ValueProblem value = kind == FieldKind::Missing    ? ValueProblem::Missing
                                      : kind == FieldKind::Infinite ? ValueProblem::Infinite
                                                                    : ValueProblem::NotANumber;
-          r.Fail(TableFaultKind::Value, int(value), start, f + 1, row);
+          r.FailOn(fieldStart, TableFaultKind::Value, int(value), start, f + 1, row);
           r.Piece.Fault.Token.assign(reinterpret_cast<const char*>(field.Text), field.Length);
           return false;
         }

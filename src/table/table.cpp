@@ -90,6 +90,8 @@ struct FileStart {
   size_t DataStart = 0;     // the first byte after the header
   uint64_t HeaderLines = 0;
   std::vector<Seen> Columns;
+  int Rows = 0;             // the data rows looked at
+  bool Broken = false;      // the look ended at a record that breaks the rules
 };
 
 void FailLayout(TableFault& fault, const std::string& file, LayoutProblem problem) {
@@ -183,7 +185,11 @@ StartOutcome ReadFileStart(const Table& table, bool choose, FileStart& start, Ta
     }
     if (!choose) break;
     // A record that breaks the rules ends the look: its piece reports it.
-    if (outcome == StartOutcome::Failed || texts.size() != start.Names.size()) break;
+    if (outcome == StartOutcome::Failed || texts.size() != start.Names.size()) {
+      start.Broken = true;
+      break;
+    }
+    ++start.Rows;
     start.Columns.resize(texts.size(), Seen::Nothing);
     bool open = false;
     for (size_t k = 0; k < texts.size(); ++k) {
@@ -241,8 +247,16 @@ bool PlanFile(Table& table, const FileStart& start, TableFault& fault) {
     } else {
       for (size_t k = 0; k < start.Names.size(); ++k)
         if (int(k) != group && start.Columns[k] == Seen::Number) table.Variables.push_back(start.Names[k]);
-      if (table.Variables.empty()) {
-        FailLayout(fault, plan.Name, LayoutProblem::NoNumbers);
+      // A broken record among the first rows is reported by its piece,
+      // whatever the columns chosen before it.
+      if (table.Variables.empty() && !start.Broken) {
+        if (start.Rows == 0) {
+          fault = TableFault{};
+          fault.Kind = TableFaultKind::NoRows;
+          fault.File = plan.Name;
+        } else {
+          FailLayout(fault, plan.Name, LayoutProblem::NoNumbers);
+        }
         return false;
       }
     }
@@ -376,7 +390,10 @@ bool NextTablePiece(Table& table, size_t size, std::unique_ptr<TablePiece>& piec
       cut = reader.CarryLength;
       last = true;
     } else if (reader.CarryLength >= size) {
-      cut = LastRecordEnd(reader.Carry.data(), reader.CarryLength, reader.CarryOdd);
+      // The last record end within the size, else the last of the carry.
+      const uint8_t* carry = reader.Carry.data();
+      cut = reader.CarryLength > size ? LastRecordEnd(carry, size, OddQuotes(carry, size)) : 0;
+      if (cut == 0) cut = LastRecordEnd(carry, reader.CarryLength, reader.CarryOdd);
       if (cut == 0 && reader.CarryLength > MostRecordBytes) {
         cut = reader.CarryLength;
         truncated = true;

@@ -56,6 +56,7 @@ enum class TableFaultKind {
   Layout,         // the table breaks its rules (Problem: LayoutProblem)
   File,           // a file operation failed (SystemError, Operation)
   Interrupted,    // the caller asked to stop (Operation)
+  NoRows,         // the first file has no row to choose the columns by
   Internal,
 };
 
