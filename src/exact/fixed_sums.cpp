@@ -17,7 +17,13 @@ BigInteger ValueOfLimbs(const uint64_t* limbs, int count) {
 
 }  // namespace
 
-BigInteger ValueOf(const Sum192& sum) { return ValueOfLimbs(sum.Limb, 3); }
+BigInteger ValueOf(const Sum192& sum) {
+  const uint64_t limbs[3] = {uint64_t(Uint128(sum.Low)), uint64_t(Uint128(sum.Low) >> 64), uint64_t(sum.High)};
+  // The limbs read Low as unsigned: a negative Low is 2^128 less.
+  BigInteger value = ValueOfLimbs(limbs, 3);
+  if (sum.Low < 0) value -= BigInteger(1) << 128;
+  return value;
+}
 
 BigInteger ValueOf(const Sum320& sum) { return ValueOfLimbs(sum.Limb, 5); }
 

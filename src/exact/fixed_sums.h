@@ -1,9 +1,10 @@
 // Fixed-width signed sums for the summaries' fast path, in two's complement
 // over 64-bit limbs, the lowest first:
 //
-//   Sum192  sums of signed 128-bit terms: 2^63 terms below 2^126 in
-//           magnitude stay below 2^189, so it never overflows within the
-//           rows it is used for (summary.h)
+//   Sum192  sums of signed 128-bit terms, a signed 128-bit part and a
+//           64-bit count of its overflows: 2^62 terms below 2^127 in
+//           magnitude stay within it, which the rows it is used for
+//           (summary.h) keep to
 //   Sum320  sums of signed products of two 128-bit values below 2^127:
 //           2^63 such products stay below 2^317
 //
@@ -17,8 +18,11 @@
 using Int128 = __int128;
 using Uint128 = unsigned __int128;
 
+// Low + High 2^128: Low takes the terms with the overflow checked, which
+// carries into High (rarely: a branch that is almost never taken).
 struct Sum192 {
-  uint64_t Limb[3];
+  Int128 Low;
+  int64_t High;
 };
 
 struct Sum320 {
@@ -26,12 +30,8 @@ struct Sum320 {
 };
 
 inline void AddTerm(Sum192& sum, Int128 term) {
-  const Uint128 low = (Uint128(sum.Limb[1]) << 64 | sum.Limb[0]);
-  const Uint128 next = low + Uint128(term);
-  sum.Limb[0] = uint64_t(next);
-  sum.Limb[1] = uint64_t(next >> 64);
-  // The term's sign extended into the top limb, and the carry out of the low ones.
-  sum.Limb[2] += uint64_t(term >> 127) + uint64_t(next < low);
+  // On an overflow Low wrapped by 2^128, up for a positive term.
+  if (__builtin_add_overflow(sum.Low, term, &sum.Low)) sum.High += term > 0 ? 1 : -1;
 }
 
 // sum += x * y for |x|, |y| < 2^127.

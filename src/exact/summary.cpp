@@ -22,6 +22,28 @@ constexpr PowersOfTen128 Ten128;
 
 enum class Width { Narrow, Wide, General };
 
+struct PowersOfTen64 {
+  uint64_t Values[19];
+  uint64_t Most[19];  // the most M whose M 10^k fits 63 bits
+  constexpr PowersOfTen64() : Values(), Most() {
+    Values[0] = 1;
+    for (int k = 1; k <= 18; ++k) Values[k] = Values[k - 1] * 10;
+    for (int k = 0; k <= 18; ++k) Most[k] = uint64_t(INT64_MAX) / Values[k];
+  }
+};
+constexpr PowersOfTen64 Ten64;
+
+// The common case of ScaledWithin: a whole M times a power of ten (0..18)
+// that fits 63 bits.
+inline bool ScaledNarrow(const Observation& x, SummaryScale scale, int64_t& narrow) {
+  const int decimal = scale.Decimal - x.Decimal;
+  if (x.Big != nullptr || x.Binary != scale.Binary || unsigned(decimal) > 18u || x.Small > Ten64.Most[decimal])
+    return false;
+  const int64_t value = int64_t(x.Small * Ten64.Values[decimal]);
+  narrow = x.Negative ? -value : value;
+  return true;
+}
+
 // x at the scale: x 10^Decimal 2^Binary, in 63 bits (narrow) or in 127
 // bits (wide), or neither.
 Width ScaledWithin(const Observation& x, SummaryScale scale, int64_t& narrow, Int128& wide) {
@@ -78,7 +100,7 @@ void AddWideRow(Summary& summary) {
   }
 }
 
-bool IsZero(const Sum192& sum) { return (sum.Limb[0] | sum.Limb[1] | sum.Limb[2]) == 0; }
+bool IsZero(const Sum192& sum) { return sum.Low == 0 && sum.High == 0; }
 bool IsZero(const Sum320& sum) {
   return (sum.Limb[0] | sum.Limb[1] | sum.Limb[2] | sum.Limb[3] | sum.Limb[4]) == 0;
 }
@@ -115,8 +137,10 @@ void AddSummaryRow(Summary& summary, const Observation* row) {
     RaiseScale(sums, i, SummaryScale{std::max(needed.Decimal, scale.Decimal), std::max(needed.Binary, scale.Binary)});
   }
   if (summary.Fast) {
+    int narrow = 0;
+    while (narrow < n && ScaledNarrow(row[narrow], sums.Scales[size_t(narrow)], summary.Narrow[size_t(narrow)])) ++narrow;
     Width width = Width::Narrow;
-    for (int i = 0; i < n && width != Width::General; ++i)
+    for (int i = narrow < n ? 0 : n; i < n && width != Width::General; ++i)
       width = std::max(width, ScaledWithin(row[i], sums.Scales[size_t(i)], summary.Narrow[size_t(i)],
                                            summary.Wide[size_t(i)]));
     if (width != Width::General) {

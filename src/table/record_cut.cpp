@@ -18,15 +18,18 @@ inline uint64_t QuoteBytes(uint64_t chunk) {
 }  // namespace
 
 bool OddQuotes(const uint8_t* bytes, size_t length) {
-  unsigned count = 0;
+  // Only the count's parity is wanted: the quote bits of every chunk,
+  // folded by exclusive or, hold it in the parity of their own count.
+  uint64_t folded = 0;
   size_t k = 0;
   for (; k + 8 <= length; k += 8) {
     uint64_t chunk;
     memcpy(&chunk, bytes + k, 8);
-    count += unsigned(__builtin_popcountll(QuoteBytes(chunk)));
+    folded ^= QuoteBytes(chunk);
   }
-  for (; k < length; ++k) count += bytes[k] == '"';
-  return (count & 1) != 0;
+  bool odd = (__builtin_popcountll(folded) & 1) != 0;
+  for (; k < length; ++k) odd = odd != (bytes[k] == '"');
+  return odd;
 }
 
 size_t LastRecordEnd(const uint8_t* bytes, size_t length, bool oddAtEnd) {

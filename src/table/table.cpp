@@ -32,7 +32,8 @@ bool StopAsked(const TableReader& reader) { return reader.Stop.Asked != nullptr 
 // Reads up to `size` more bytes after the carry; false on a failure.
 bool ReadMore(Table& table, size_t size, TableFault& fault) {
   TableReader& reader = table.Reader;
-  if (reader.Carry.size() < reader.CarryLength + size + Padding) reader.Carry.resize(reader.CarryLength + size + Padding);
+  if (reader.Carry.size() < reader.CarryLength + size + Padding)
+    reader.Carry.Reserve(reader.CarryLength + size + Padding, reader.CarryLength);
   uint8_t* into = reader.Carry.data() + reader.CarryLength;
   size_t got = 0;
   if (reader.Memory != nullptr) {
@@ -322,6 +323,16 @@ void StartReader(Table& table, const std::string& name) {
 
 }  // namespace
 
+void ByteBuffer::Reserve(size_t capacity, size_t kept) {
+  if (capacity <= Capacity) return;
+  // Room to grow into: a carry that grows by blocks is copied a few times.
+  capacity = std::max(capacity, Capacity + Capacity / 2);
+  std::unique_ptr<uint8_t[]> made(new uint8_t[capacity]);
+  if (kept != 0) memcpy(made.get(), Data.get(), kept);
+  Data.swap(made);
+  Capacity = capacity;
+}
+
 void StartTable(Table& table, const TableOptions& options) {
   table.Options = options;
   table.Fixed = false;
@@ -390,9 +401,11 @@ bool NextTablePiece(Table& table, size_t size, std::unique_ptr<TablePiece>& piec
       cut = reader.CarryLength;
       last = true;
     } else if (reader.CarryLength >= size) {
-      // The last record end within the size, else the last of the carry.
+      // The last record end of the carry, or, where the carry is much
+      // longer than the size, the last one within the size (its quotes
+      // counted again).
       const uint8_t* carry = reader.Carry.data();
-      cut = reader.CarryLength > size ? LastRecordEnd(carry, size, OddQuotes(carry, size)) : 0;
+      if (reader.CarryLength > 2 * size) cut = LastRecordEnd(carry, size, OddQuotes(carry, size));
       if (cut == 0) cut = LastRecordEnd(carry, reader.CarryLength, reader.CarryOdd);
       if (cut == 0 && reader.CarryLength > MostRecordBytes) {
         cut = reader.CarryLength;
@@ -422,11 +435,12 @@ bool NextTablePiece(Table& table, size_t size, std::unique_ptr<TablePiece>& piec
     made->FirstColumn = reader.FirstPiece ? reader.FirstColumn : 1;
     // The piece takes the carry's bytes; what follows the cut starts the
     // next carry.
-    std::vector<uint8_t> rest(std::max(reader.CarryLength - cut, reader.Block) + Padding);
+    ByteBuffer rest;
+    rest.Reserve(std::max(reader.CarryLength - cut, reader.Block) + Padding, 0);
     memcpy(rest.data(), reader.Carry.data() + cut, reader.CarryLength - cut);
     made->Bytes.swap(reader.Carry);
     made->Length = cut;
-    if (made->Bytes.size() < cut + Padding) made->Bytes.resize(cut + Padding);
+    if (made->Bytes.size() < cut + Padding) made->Bytes.Reserve(cut + Padding, cut);
     memset(made->Bytes.data() + cut, 0, Padding);
     reader.Carry.swap(rest);
     reader.CarryLength -= cut;

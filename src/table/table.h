@@ -31,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exact/summary.h"
@@ -118,10 +119,25 @@ struct TableGroups {
   uint64_t Dropped = 0;
 };
 
+// Bytes whose room is not filled when it is made (a read fills it).
+struct ByteBuffer {
+  std::unique_ptr<uint8_t[]> Data;
+  size_t Capacity = 0;
+
+  uint8_t* data() const { return Data.get(); }
+  size_t size() const { return Capacity; }
+  // Room for `capacity` bytes at least, the first `kept` kept.
+  void Reserve(size_t capacity, size_t kept);
+  void swap(ByteBuffer& other) {
+    Data.swap(other.Data);
+    std::swap(Capacity, other.Capacity);
+  }
+};
+
 // A piece of whole records of one file, and what its summary gave.
 struct TablePiece {
   std::shared_ptr<const TableFilePlan> Plan;
-  std::vector<uint8_t> Bytes;  // Length bytes, then a 0 and room for 8 loads
+  ByteBuffer Bytes;  // Length bytes, then a 0 and room for 8 loads
   size_t Length = 0;
   uint64_t Offset = 0;   // of Bytes[0] in its file, from 0
   bool FirstOfFile = false;
@@ -143,7 +159,7 @@ struct TableReader {
   const uint8_t* Memory = nullptr;  // the bytes of a memory table
   size_t MemoryLength = 0, MemoryAt = 0;
   bool Open = false, Ended = false;
-  std::vector<uint8_t> Carry;  // bytes read past the last cut (a record start)
+  ByteBuffer Carry;  // bytes read past the last cut (a record start)
   size_t CarryLength = 0;
   bool CarryOdd = false;       // the quotes in the carry are odd in number
   uint64_t Offset = 0;         // of Carry[0] in the file
