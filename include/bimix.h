@@ -535,10 +535,30 @@ BIMIX_EXPORT int bimix_summary_add_doubles(bimix_summary *summary, const double 
  * of variables and the same names (BIMIX_MISMATCH). */
 BIMIX_EXPORT int bimix_summary_merge(bimix_summary *into, const bimix_summary *from, bimix_error *error);
 
-/* The state as bytes (the format is described in the manual page
- * bimix-summarize(1) and is the same on every build), into out (capacity
- * bytes), *length their count; with out NULL or too small, *length is the
- * room needed and the call gives BIMIX_BAD_ARGUMENT. */
+/* The state as bytes, the same on every build and processor, into out
+ * (capacity bytes), *length their count; with out NULL or too small,
+ * *length is the room needed and the call gives BIMIX_BAD_ARGUMENT.
+ *
+ * The bytes of version 1: every whole number unsigned and little-endian
+ * (u8, u32, u64); a big integer is a u8 sign (0 for zero or more, 1 below
+ * zero), a u32 count L and the L bytes of its magnitude, the lowest first,
+ * with no zero byte at the top (zero: sign 0, L 0).
+ *   "BIMIXSUM"           8 bytes
+ *   version              u32, 1
+ *   n                    u32
+ *   rows                 u64, the rows summarised
+ *   dropped              u64, the rows left out for a missing value
+ *   named                u8, 1 when the variables have names
+ *   names (when named)   n times: u32 length and the name's bytes
+ *   scales               n times: u32 D and u32 B, each variable's scale
+ *                        10^-D 2^-B
+ *   sums                 n big integers: sum x_i 10^D_i 2^B_i
+ *   products             n (n + 1) / 2 big integers, for j = 1..n and
+ *                        i = 1..j: sum x_i x_j 10^(D_i + D_j) 2^(B_i + B_j)
+ *   check                u32, the CRC-32 of every byte before it (the
+ *                        polynomial of zlib's and PNG's)
+ * Nothing follows the check.  The same rows give the same bytes, however
+ * they were split, merged and ordered. */
 BIMIX_EXPORT int bimix_summary_save(const bimix_summary *summary, void *out, size_t capacity, size_t *length,
                                     bimix_error *error);
 

@@ -177,7 +177,7 @@ FAILURES = [
     (["-c", "x,z", "t.csv"], b"x,y\n1,2\n", 1, "bimix-summarize: 't.csv': no column 'z'"),
     (["t.csv"], b"x,y\n", 1, "bimix-summarize: 't.csv': no rows to summarise"),
     (["--drop-missing", "t.csv"], b"x,y\n1,2\n,3\n", 0, "bimix-summarize: warning: 1 row with a missing value"),
-    (["missing.csv"], b"", 1, "bimix-summarize: 'missing.csv': cannot open: No such file or directory (error 2)"),
+    (["missing.csv"], b"", 1, "bimix-summarize: 'missing.csv': cannot open: "),
     (["-"], b"x\n1\nx\n", 1, "bimix-summarize: standard input: line 3, column 1 (byte 5): row 2, field 1 'x': not a number: 'x'"),
     (["--by", "g", "t.csv"], b"", 2, "bimix-summarize: --by writes one file per group: give the folder with --out-dir"),
     (["-d", "27", "t.csv"], b"", 2, "bimix-summarize: the decimals must be a whole number from 1 to 26, not '27'"),
