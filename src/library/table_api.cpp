@@ -155,6 +155,10 @@ bimix_table* bimix_table_new(const bimix_table_options* options, bimix_error* er
         made.By = options->by;
       }
       if (options->columns != nullptr) {
+        if (options->column_count == 0) {
+          Refuse(error, "columns is given without a column");
+          return nullptr;
+        }
         made.ColumnsGiven = true;
         std::set<std::string> seen;
         for (size_t k = 0; k < options->column_count; ++k) {

@@ -23,10 +23,10 @@ FieldKind ClassifyField(const uint8_t* text, size_t length, ExactNumber* number)
 // Whether text[0..length) is a missing value.
 bool IsMissingField(const uint8_t* text, size_t length);
 
-// The quick form of a number field: blanks, an optional sign, at most 19
-// digits in all with an optional point among or after them (at least one
-// digit), blanks, and then one of the bytes that end a field (delimiter, CR,
-// LF) or the end.  Such a field is a number of the value +-digits x
+// The quick form of a number field: blanks (unless the delimiter is the
+// blank), an optional sign, at most 19 digits in all with an optional point
+// among or after them (at least one digit), blanks, and then one of the
+// bytes that end a field (delimiter, CR, LF) or the end.  Such a field is a number of the value +-digits x
 // 10^-places, as ClassifyField gives it.  Gives the bytes of the field, or
 // 0 when it is not of the quick form (ClassifyField then decides); `end` may
 // be read, and must hold a byte that ends the scan (the data's end is
@@ -39,7 +39,9 @@ struct QuickNumber {
 
 inline size_t ScanQuickNumber(const uint8_t* at, const uint8_t* end, uint8_t delimiter, QuickNumber& number) {
   const uint8_t* p = at;
-  while (*p == ' ') ++p;
+  // Blanks are the field's own, unless they are what separates fields.
+  const bool blanks = delimiter != ' ';
+  while (blanks && *p == ' ') ++p;
   bool negative = false;
   if (*p == '-' || *p == '+') negative = *p++ == '-';
   uint64_t digits = 0;
@@ -55,7 +57,7 @@ inline size_t ScanQuickNumber(const uint8_t* at, const uint8_t* end, uint8_t del
   }
   // Wraps only past 19 digits, which are refused here.
   if (count - 1 >= 19) return 0;
-  while (*p == ' ') ++p;
+  while (blanks && *p == ' ') ++p;
   if (p < end && *p != delimiter && *p != '\r' && *p != '\n') return 0;
   number = QuickNumber{negative, digits, int(places)};
   return size_t(p - at);

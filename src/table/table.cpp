@@ -29,9 +29,15 @@ void FailFile(TableFault& fault, const std::string& name, FileStep step, int out
 
 bool StopAsked(const TableReader& reader) { return reader.Stop.Asked != nullptr && reader.Stop(); }
 
+// The most bytes a read may bring: a block, or what is left of bytes in memory.
+size_t ReadRoom(const TableReader& reader, size_t size) {
+  return reader.Memory != nullptr ? std::min(size, reader.MemoryLength - reader.MemoryAt) : size;
+}
+
 // Reads up to `size` more bytes after the carry; false on a failure.
 bool ReadMore(Table& table, size_t size, TableFault& fault) {
   TableReader& reader = table.Reader;
+  size = ReadRoom(reader, size);
   if (reader.Carry.size() < reader.CarryLength + size + Padding)
     reader.Carry.Reserve(reader.CarryLength + size + Padding, reader.CarryLength);
   uint8_t* into = reader.Carry.data() + reader.CarryLength;
@@ -127,6 +133,19 @@ StartOutcome ReadStartRecord(TableCursor& c, uint8_t delimiter, bool ended, std:
   return StartOutcome::Done;
 }
 
+// The largest column number among the columns asked for (by number, in a
+// table without a header), or 0.
+size_t MostNumberAsked(const TableOptions& options) {
+  size_t most = 0;
+  auto take = [&](const std::string& name) {
+    if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos) return;
+    most = std::max(most, size_t(std::stoul(name)));
+  };
+  for (const std::string& column : options.Columns) take(column);
+  if (options.Grouped) take(options.By);
+  return most;
+}
+
 void SkipEmptyLines(TableCursor& c) {
   while (AtLineEnd(c)) TakeLineEnd(c);
 }
@@ -181,7 +200,12 @@ StartOutcome ReadFileStart(const Table& table, bool choose, FileStart& start, Ta
     const StartOutcome outcome = ReadStartRecord(c, delimiter, reader.Ended, &texts, problem);
     if (outcome == StartOutcome::NeedMore) return outcome;
     if (!counted) {
-      for (size_t k = 0; k < texts.size(); ++k) start.Names.push_back(NumberName(k));
+      // The first record gives the fields; a broken one has those read and
+      // the one that breaks, where its piece reports the break, and as many
+      // as the columns asked for need, so that the break is what is told.
+      size_t fields = texts.size();
+      if (outcome == StartOutcome::Failed) fields = std::max(texts.size() + 1, MostNumberAsked(table.Options));
+      for (size_t k = 0; k < fields; ++k) start.Names.push_back(NumberName(k));
       counted = true;
     }
     if (!choose) break;
@@ -436,7 +460,7 @@ bool NextTablePiece(Table& table, size_t size, std::unique_ptr<TablePiece>& piec
     // The piece takes the carry's bytes; what follows the cut starts the
     // next carry.
     ByteBuffer rest;
-    rest.Reserve(std::max(reader.CarryLength - cut, reader.Block) + Padding, 0);
+    rest.Reserve(std::max(reader.CarryLength - cut, ReadRoom(reader, reader.Block)) + Padding, 0);
     memcpy(rest.data(), reader.Carry.data() + cut, reader.CarryLength - cut);
     made->Bytes.swap(reader.Carry);
     made->Length = cut;

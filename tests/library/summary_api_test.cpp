@@ -61,6 +61,7 @@ std::string TableOutcome(const TableCase& c) {
 }
 
 const char* const XY[] = {"x", "y"};
+const char* const Third[] = {"3"};
 
 TEST(SummaryApiTest, EveryFailureOfATableNamesItsPlace) {
   const TableCase cases[] = {
@@ -92,6 +93,12 @@ TEST(SummaryApiTest, EveryFailureOfATableNamesItsPlace) {
       {"1,2\n\n3,4\nNaN,9\n", {0, 1, nullptr, 0, nullptr, 1},
        "  2.0000000000  3.0000000000\r\n  1.4142135624  1.4142135624\r\n  1.0000000000  1.0000000000\r\n"
        "  1.0000000000  1.0000000000\r\n 2\r\n"},
+      // A broken first record of a table without a header: its break is told.
+      {"1,\"x\"y,3\n4,5,6\n", {0, 1, Third, 1, nullptr, 0},
+       "'t.csv': line 1, column 6 (byte 6): row 1, field 2 '2': a byte after the closing quote of a field"},
+      {"\"1\";\"2\"\r\n3;NA\r\n", {0, 1, nullptr, 0, nullptr, 0},
+       "'t.csv': line 1, column 4 (byte 4): row 1, field 1 '1': a byte after the closing quote of a field"},
+      {"x,y\n1,2\n", {0, 0, XY, 0, nullptr, 0}, "bad argument: columns is given without a column"},
       {"x,y\n1,2\n", {'"', 0, nullptr, 0, nullptr, 0},
        "bad argument: the delimiter 34 is not a byte other than a quote, CR and LF"},
   };

@@ -61,8 +61,9 @@ struct Text {
 
 Text RandomTable(std::mt19937_64& random) {
   Text t;
-  const bool tab = random() % 4 == 0;
-  t.Options.Delimiter = tab ? '\t' : ',';
+  // Mostly commas; tabs, and blanks, which blanks around a number then split.
+  const int delimiter = int(random() % 8);
+  t.Options.Delimiter = delimiter == 0 ? '\t' : delimiter == 1 ? ' ' : ',';
   const std::string d(1, char(t.Options.Delimiter));
   const int numbers = 1 + int(random() % 4);
   const bool grouped = random() % 2 == 0;
