@@ -109,8 +109,9 @@ typedef enum bimix_size_problem {
   BIMIX_SIZE_NOT_WHOLE = 1,   /* a sample size that is not a whole number >= 1 */
   BIMIX_SIZE_TOO_LARGE = 2,   /* a sample size of 10^19 or more */
   BIMIX_SIZE_TOTAL_OF_ONE = 3, /* a total size of 1: no sample standard deviation */
-  BIMIX_SIZE_NO_ROWS = 4,      /* a summary of no rows */
-  BIMIX_SIZE_TOO_MANY = 5      /* a summary of more than 2^64 - 1 rows */
+  /* 4 is kept for the pooled within-group statistics (BIMIX_SIZE_NO_WITHIN) */
+  BIMIX_SIZE_NO_ROWS = 5,      /* a summary of no rows */
+  BIMIX_SIZE_TOO_MANY = 6      /* a summary of more than 2^64 - 1 rows */
 } bimix_size_problem;
 
 /* The numbers of a BIMIX_BAD_VALUE error. */
@@ -567,17 +568,17 @@ BIMIX_EXPORT int bimix_summary_save(const bimix_summary *summary, void *out, siz
  * BIMIX_BAD_STATE; a state of another n is BIMIX_MISMATCH. */
 BIMIX_EXPORT bimix_summary *bimix_summary_load(const void *bytes, size_t length, int n, bimix_error *error);
 
-/* The formats of a finished summary. */
-typedef enum bimix_output_format {
-  BIMIX_FORMAT_TEXT = 0 /* the layout of a sample statistics file */
-} bimix_output_format;
+/* The forms of a finished summary. */
+typedef enum bimix_form {
+  BIMIX_FORM_LAYOUT = 0 /* the layout of a sample statistics file */
+} bimix_form;
 
 /* The statistics of the rows, each value rounded once to `decimals`
- * decimals (1..26), ties to even, in bimix-pool's layout (format
- * BIMIX_FORMAT_TEXT).  The text goes to out as bimix_stats_format_exact
+ * decimals (1..26), ties to even, in bimix-pool's layout (form
+ * BIMIX_FORM_LAYOUT).  The text goes to out as bimix_stats_format_exact
  * gives it.  No rows is BIMIX_BAD_SIZE BIMIX_SIZE_NO_ROWS.  The hooks' note
  * (hooks may be NULL) is told what is undefined (see above). */
-BIMIX_EXPORT int bimix_summary_format(const bimix_summary *summary, int format, int decimals,
+BIMIX_EXPORT int bimix_summary_format(const bimix_summary *summary, int form, int decimals,
                                       const bimix_hooks *hooks, char *out, size_t capacity, size_t *length,
                                       bimix_error *error);
 

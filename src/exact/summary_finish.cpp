@@ -5,8 +5,9 @@
 
 namespace {
 
-const ExactValue Zero{false, false, 0, 1};
-const ExactValue One{false, false, 1, 1};
+// The exact 0 and 1 (made at each use: a big integer is no constant).
+ExactValue Zero() { return ExactValue{false, false, 0, 1}; }
+ExactValue One() { return ExactValue{false, false, 1, 1}; }
 
 // The layout's sink: every value's text, rounded once.
 struct SummarySink {
@@ -17,7 +18,7 @@ struct SummarySink {
   void Field(ValuePlace place, int i, int j) {
     const ExactValue x = place == ValuePlace::Mean     ? SummaryMean(Values, i)
                          : place == ValuePlace::StdDev ? SummaryStdDev(Values, i)
-                         : place == ValuePlace::Diagonal ? One
+                         : place == ValuePlace::Diagonal ? One()
                                                          : SummaryCorrelation(Values, i, j);
     char text[MaxExactTextLength];
     const size_t length = FormatExactValue(x, Decimals, text);
@@ -50,13 +51,13 @@ void FinishSummary(const SummarySums& sums, SummaryValues& values, std::vector<S
 ExactValue SummaryMean(const SummaryValues& values, int i) { return PooledMean(values.Pool, i); }
 
 ExactValue SummaryStdDev(const SummaryValues& values, int i) {
-  if (values.Pool.Count < 2) return Zero;
+  if (values.Pool.Count < 2) return Zero();
   return PooledStdDev(values.Pool, values.Moments, i);
 }
 
 ExactValue SummaryCorrelation(const SummaryValues& values, int i, int j) {
-  if (i == j) return values.Spread[size_t(i - 1)] ? One : Zero;
-  if (!values.Spread[size_t(i - 1)] || !values.Spread[size_t(j - 1)]) return Zero;
+  if (i == j) return values.Spread[size_t(i - 1)] ? One() : Zero();
+  if (!values.Spread[size_t(i - 1)] || !values.Spread[size_t(j - 1)]) return Zero();
   return PooledCorrelation(values.Pool, values.Moments, i, j);
 }
 

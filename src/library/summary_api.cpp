@@ -65,9 +65,9 @@ bool SameVariables(const bimix_summary& a, const bimix_summary& b) {
   return *a.Names == *b.Names;
 }
 
-int FormatSummaryText(const bimix_summary& summary, int format, int decimals, const bimix_hooks* hooks,
+int FormatSummaryText(const bimix_summary& summary, int form, int decimals, const bimix_hooks* hooks,
                       std::string& text, bimix_error* error) {
-  if (format != BIMIX_FORMAT_TEXT) return Refuse(error, "format is " + std::to_string(format) + ", not a bimix_output_format");
+  if (form != BIMIX_FORM_LAYOUT) return Refuse(error, "form is " + std::to_string(form) + ", not a bimix_form");
   if (decimals < MinDecimals || decimals > MaxDecimals)
     return Refuse(error, "decimals is " + std::to_string(decimals) + ", not 1 to 26");
   const SummarySums& sums = SettleSummary(*summary.Sums);
@@ -315,14 +315,14 @@ bimix_summary* bimix_summary_load(const void* bytes, size_t length, int n, bimix
   });
 }
 
-int bimix_summary_format(const bimix_summary* summary, int format, int decimals, const bimix_hooks* hooks,
+int bimix_summary_format(const bimix_summary* summary, int form, int decimals, const bimix_hooks* hooks,
                          char* out, size_t capacity, size_t* length, bimix_error* error) {
   return Guard(error, [&]() -> int {
     NoError(error);
     if (summary == nullptr || length == nullptr)
       return Refuse(error, summary == nullptr ? "summary is NULL" : "length is NULL");
     std::string text;
-    const int made = FormatSummaryText(*summary, format, decimals, hooks, text, error);
+    const int made = FormatSummaryText(*summary, form, decimals, hooks, text, error);
     if (made != BIMIX_OK) return made;
     *length = text.size();
     if (out == nullptr || capacity < text.size())
@@ -340,7 +340,7 @@ bimix_stats* bimix_summary_stats(const bimix_summary* summary, int decimals, bim
       return nullptr;
     }
     std::string text;
-    if (FormatSummaryText(*summary, BIMIX_FORMAT_TEXT, decimals, nullptr, text, error) != BIMIX_OK) return nullptr;
+    if (FormatSummaryText(*summary, BIMIX_FORM_LAYOUT, decimals, nullptr, text, error) != BIMIX_OK) return nullptr;
     std::unique_ptr<SampleInput> input(new SampleInput);
     const SampleOrigin origin = BytesOrigin(text.data(), text.size(), nullptr);
     SampleReading reading;

@@ -24,6 +24,6 @@ struct bimix_summary {
 // Whether two summaries have the same variables: their number and names.
 bool SameVariables(const bimix_summary& a, const bimix_summary& b);
 
-// The finished text of a summary (format, decimals); gives a kind.
-int FormatSummaryText(const bimix_summary& summary, int format, int decimals, const bimix_hooks* hooks,
+// The finished text of a summary (form, decimals); gives a kind.
+int FormatSummaryText(const bimix_summary& summary, int form, int decimals, const bimix_hooks* hooks,
                       std::string& text, bimix_error* error);

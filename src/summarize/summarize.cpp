@@ -104,9 +104,9 @@ int Finish(const bimix_summary* summary, const SummarizeOptions& options, const 
            Messages& out, const std::string& prefix) {
   bimix_error error;
   size_t length = 0;
-  bimix_summary_format(summary, options.Format, options.Decimals, nullptr, nullptr, 0, &length, &error);
+  bimix_summary_format(summary, options.Form, options.Decimals, nullptr, nullptr, 0, &length, &error);
   text.assign(length, '\0');
-  if (bimix_summary_format(summary, options.Format, options.Decimals, &hooks, text.data(), text.size(), &length,
+  if (bimix_summary_format(summary, options.Form, options.Decimals, &hooks, text.data(), text.size(), &length,
                            &error) != BIMIX_OK) {
     out.Say(prefix + ErrorText(error));
     return ExitOf(error.kind);

@@ -133,7 +133,7 @@ SummarizeParse ParseSummarizeOptions(int count, char** values, SummarizeOptions&
           problem = std::string("the format must be text, not '") + value + "'";
           return SummarizeParse::UsageError;
         }
-        options.Format = 0;
+        options.Form = 0;
         break;
       case 'o':
         options.Output = IsStandard(value) ? "" : value;

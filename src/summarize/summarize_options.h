@@ -31,7 +31,7 @@ struct SummarizeOptions {
   bool NoHeader = false;
   bool DropMissing = false;
   int Decimals = 10;
-  int Format = 0;  // a bimix_output_format
+  int Form = 0;  // a bimix_form
   std::string Output;  // "" for standard output
   int Jobs = 0;        // 0: the processors
   bool Quiet = false;

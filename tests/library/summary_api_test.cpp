@@ -28,11 +28,11 @@ std::string TextOf(const bimix_error& error) {
 std::string Format(const bimix_summary* summary, int decimals = 10, const bimix_hooks* hooks = nullptr) {
   bimix_error error;
   size_t length = 0;
-  if (bimix_summary_format(summary, BIMIX_FORMAT_TEXT, decimals, nullptr, nullptr, 0, &length, &error) !=
+  if (bimix_summary_format(summary, BIMIX_FORM_LAYOUT, decimals, nullptr, nullptr, 0, &length, &error) !=
       BIMIX_BAD_ARGUMENT)
     return TextOf(error);
   std::string text(length, '\0');
-  if (bimix_summary_format(summary, BIMIX_FORMAT_TEXT, decimals, hooks, text.data(), text.size(), &length, &error) !=
+  if (bimix_summary_format(summary, BIMIX_FORM_LAYOUT, decimals, hooks, text.data(), text.size(), &length, &error) !=
       BIMIX_OK)
     return TextOf(error);
   return text;
