@@ -109,7 +109,7 @@ typedef enum bimix_size_problem {
   BIMIX_SIZE_NOT_WHOLE = 1,   /* a sample size that is not a whole number >= 1 */
   BIMIX_SIZE_TOO_LARGE = 2,   /* a sample size of 10^19 or more */
   BIMIX_SIZE_TOTAL_OF_ONE = 3, /* a total size of 1: no sample standard deviation */
-  /* 4 is kept for the pooled within-group statistics (BIMIX_SIZE_NO_WITHIN) */
+  /* 4 is reserved */
   BIMIX_SIZE_NO_ROWS = 5,      /* a summary of no rows */
   BIMIX_SIZE_TOO_MANY = 6      /* a summary of more than 2^64 - 1 rows */
 } bimix_size_problem;
