@@ -13,8 +13,8 @@
     model's bytes with -j 1 and -j 8, as one file and as three;
   - pooling: bimix-pool -d 26 of the groups' files agrees with the summary of
     all rows to within a unit of the 20th decimal;
-  - every failure with its exit code and message (its row and field), and
-    the usage errors.
+  - every failure with its exit code and message (its row and field), the
+    usage errors, and a Ctrl-C (exit 130).
 Prints "N passed, M failed" and exits 1 on any failure.
 """
 
@@ -23,9 +23,11 @@ import concurrent.futures
 import os
 import random
 import shlex
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 from fractions import Fraction
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -188,6 +190,24 @@ FAILURES = [
 ]
 
 
+def interrupt_case(_):
+    """Ctrl-C while a FIFO without a writer is opened: exit 130, nothing written."""
+    if Context.runner:
+        return "interrupt", []  # the emulators' signals are not the program's
+    with tempfile.TemporaryDirectory() as folder:
+        fifo = os.path.join(folder, "in.csv")
+        os.mkfifo(fifo)
+        process = subprocess.Popen([Context.program, "-o", "out.txt", "in.csv"], cwd=folder, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        time.sleep(0.3)
+        process.send_signal(signal.SIGINT)
+        out, err = process.communicate(timeout=30)
+        written = os.path.exists(os.path.join(folder, "out.txt"))
+    if process.returncode != 130 or written or b"interrupted while it was opened" not in err:
+        return "interrupt", ["exit %d, %r, output written: %s" % (process.returncode, err, written)]
+    return "interrupt", []
+
+
 def failure_case(index):
     args, data, code, message = FAILURES[index]
     with tempfile.TemporaryDirectory() as folder:
@@ -212,7 +232,7 @@ def main():
     Context.pool = os.path.abspath(options.pool)
     Context.runner = shlex.split(options.runner)
     base = options.seed * 100003
-    jobs = [(failure_case, i) for i in range(len(FAILURES))]
+    jobs = [(failure_case, i) for i in range(len(FAILURES))] + [(interrupt_case, 0)]
     jobs += [(model_case, base + s) for s in range(options.cases)]
     jobs += [(groups_case, base + s) for s in range(options.cases // 5)]
     jobs += [(merge_case, base + s) for s in range(options.cases // 3)]
