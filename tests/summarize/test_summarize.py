@@ -14,7 +14,8 @@
   - pooling: bimix-pool -d 26 of the groups' files agrees with the summary of
     all rows to within a unit of the 20th decimal;
   - every failure with its exit code and message (its row and field), the
-    usage errors, and a Ctrl-C (exit 130).
+    usage errors, and a Ctrl-C (exit 130);
+  - the line of progress on a terminal.
 Prints "N passed, M failed" and exits 1 on any failure.
 """
 
@@ -22,6 +23,7 @@ import argparse
 import concurrent.futures
 import os
 import random
+import re
 import shlex
 import signal
 import subprocess
@@ -208,6 +210,49 @@ def interrupt_case(_):
     return "interrupt", []
 
 
+def progress_case(_):
+    """A reading of more than a second with standard error on a terminal
+    shows the megabytes read on one line, cleared before the end; without a
+    terminal, or with -q, nothing."""
+    if Context.runner:
+        return "progress", []
+    import pty
+    rows = b"1.5,2.25,3\n-4,0.5,7\n"
+    problems = []
+    for quiet in (False, True):
+        with tempfile.TemporaryDirectory() as folder:
+            fifo = os.path.join(folder, "in.csv")
+            os.mkfifo(fifo)
+            leader, follower = pty.openpty()
+            process = subprocess.Popen([Context.program, "-j", "2"] + (["-q"] if quiet else []) + ["in.csv"],
+                                       cwd=folder, stdout=subprocess.PIPE, stderr=follower)
+            os.close(follower)
+            with open(fifo, "wb") as f:
+                f.write(b"a,b,c\n")
+                for _ in range(30):  # 3 MB over about 1.5 s
+                    f.write(rows * 5000)
+                    f.flush()
+                    time.sleep(0.05)
+            out, _ = process.communicate(timeout=60)
+            shown = b""
+            while True:
+                try:
+                    chunk = os.read(leader, 4096)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                shown += chunk
+            os.close(leader)
+        if process.returncode != 0 or not out.endswith(b" 300000\r\n"):
+            problems.append("exit %d, %r" % (process.returncode, out[-40:]))
+        if quiet and shown:
+            problems.append("-q showed %r" % shown[:80])
+        if not quiet and (b" MB read" not in shown or not re.search(rb"MB read\r +\r$", shown)):
+            problems.append("no progress line, or not cleared: %r" % shown[-120:])
+    return "progress", problems
+
+
 def failure_case(index):
     args, data, code, message = FAILURES[index]
     with tempfile.TemporaryDirectory() as folder:
@@ -232,7 +277,7 @@ def main():
     Context.pool = os.path.abspath(options.pool)
     Context.runner = shlex.split(options.runner)
     base = options.seed * 100003
-    jobs = [(failure_case, i) for i in range(len(FAILURES))] + [(interrupt_case, 0)]
+    jobs = [(failure_case, i) for i in range(len(FAILURES))] + [(interrupt_case, 0), (progress_case, 0)]
     jobs += [(model_case, base + s) for s in range(options.cases)]
     jobs += [(groups_case, base + s) for s in range(options.cases // 5)]
     jobs += [(merge_case, base + s) for s in range(options.cases // 3)]
