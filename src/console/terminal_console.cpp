@@ -14,10 +14,11 @@
 #include <cstring>
 
 #include "console/line_editor.h"
+#include "platform/break_event.h"
 #include "platform/console_device.h"
 #include "platform/files.h"
-#include "runtime/break_signal.h"
-#include "runtime/stop.h"
+#include "stop/break_action.h"
+#include "stop/stop.h"
 
 namespace {
 
@@ -50,9 +51,7 @@ void ShowBreak() {
   WriteToConsole("^C\n", 3);
 }
 
-void CheckBreak() {
-  if (BreakPending()) ActOnBreak();
-}
+void CheckBreak() { ActOnPendingBreak(); }
 
 void EchoShow(const uint8_t* bytes, size_t count) { Check(WriteToConsole(reinterpret_cast<const char*>(bytes), count)); }
 void EchoErase() { Check(WriteToConsole("\b \b", 3)); }
@@ -135,4 +134,4 @@ int ReadKey() {
 
 }  // namespace
 
-const ConsoleOps TerminalConsole = {Start, Write, ReadLine, ReadKey};
+const ConsoleOps TerminalConsole = {Start, Write, ReadLine, ReadKey, nullptr};

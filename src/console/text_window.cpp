@@ -28,12 +28,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/key.h"
 #include "console/line_editor.h"
 #include "console/window_charset.h"
-#include "runtime/break_signal.h"
+#include "platform/break_event.h"
+#include "platform/key.h"
 #include "platform/process.h"
-#include "runtime/stop.h"
+#include "stop/break_action.h"
+#include "stop/stop.h"
 
 TextWindowRecord TextWindow;
 
@@ -118,22 +119,25 @@ constexpr LineEcho WindowEcho{EchoShow, EchoErase, EchoEndLine};
 
 // Between the blocks of a long read of a file: the window's events are
 // handled (painting, scrolling, keys into the type-ahead), and a break key
-// ends the run as a break.  A close command given meanwhile still takes
+// is a break of the read.  A close command given meanwhile still takes
 // effect at the next console operation.
-void ServiceBetweenBlocksOfARead() {
-  if (!TextWindow.Exists || TextWindow.QuitPosted) return;
+bool ServiceBetweenBlocksOfARead() {
+  if (!TextWindow.Exists || TextWindow.QuitPosted) return false;
   Face->HandlePending();
-  if (TextWindow.BreakRequested) ActOnBreak();
+  return TextWindow.BreakRequested;
 }
 
 // --- the console operations -------------------------------------------------
 
 void Start() {
   ResetTextWindow();
-  SetWindowTitle(ProgramPath());
+  // The title from the program's own path (which the run's messages obtain
+  // for themselves where they show it).
+  char path[ProgramPathCapacity];
+  ObtainProgramPath(path, sizeof path);
+  SetWindowTitle(path);
   AddExitStep(InactiveWait);
   SetBreakAction(EndReadOnBreak);
-  SetBlockService(ServiceBetweenBlocksOfARead);
 }
 
 // The run's texts are UTF-8 with "\n" as the line end; the window shows them
@@ -171,7 +175,7 @@ int ReadKey() { return WindowReadKey(); }
 
 }  // namespace
 
-const ConsoleOps WindowConsole = {Start, Write, ReadLine, ReadKey};
+const ConsoleOps WindowConsole = {Start, Write, ReadLine, ReadKey, ServiceBetweenBlocksOfARead};
 
 void UseWindowFace(const WindowFace* face) { Face = face; }
 
@@ -279,7 +283,7 @@ bool ServiceMessages() {
   }
   // A closed window ends the run as a break does; with the window gone there
   // is no inactive state, so the program ends at once.
-  if (TextWindow.QuitPosted || TextWindow.BreakRequested || BreakPending()) ActOnBreak();
+  if (TextWindow.QuitPosted || TextWindow.BreakRequested || BreakRaised()) ActOnBreak();
   return TextWindow.TypeAheadCount > 0;
 }
 
@@ -322,5 +326,5 @@ void InactiveWait() {
   Face->ShowTitle(title);
   TextWindow.CheckBreak = false;
   // An interrupt from outside ends the wait as the close command would.
-  while (!TextWindow.QuitPosted && !BreakPending()) Face->WaitForEvent();
+  while (!TextWindow.QuitPosted && !BreakRaised()) Face->WaitForEvent();
 }

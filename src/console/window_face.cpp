@@ -27,7 +27,6 @@
 #include "console/window_charset.h"
 #include "console/window_display.h"
 #include "platform/break_event.h"
-#include "runtime/break_signal.h"
 
 namespace {
 

@@ -31,7 +31,7 @@ int OpenSampleInput(SampleInput& input, const char* name) {
     input.File = StandardFile(StandardStream::Input);
     return 0;
   }
-  return Files.OpenInput(name, input.File);
+  return SystemFileOperations.OpenInput(name, input.File);
 }
 
 void OpenSampleMemory(SampleInput& input, const void* bytes, size_t length) {
@@ -43,7 +43,7 @@ int CloseSampleInput(SampleInput& input) {
   if (input.Standard || input.Memory != nullptr) return 0;
   SystemFile closing = input.File;
   input.File = SystemFile{NoFileValue};
-  return Files.Close(closing);
+  return SystemFileOperations.Close(closing);
 }
 
 int RefillSampleInput(SampleInput& input) {
@@ -55,7 +55,7 @@ int RefillSampleInput(SampleInput& input) {
       got = input.MemoryLength - size_t(from) < SampleBlockSize ? input.MemoryLength - size_t(from) : SampleBlockSize;
       memcpy(input.Block, input.Memory + from, got);
     } else {
-      outcome = Files.Read(input.File, input.Block, SampleBlockSize, got);
+      outcome = SystemFileOperations.Read(input.File, input.Block, SampleBlockSize, got);
     }
     // A break while a read waits (a pipe) fails the read with FileInterrupted,
     // which the caller acts on as the break.

@@ -36,7 +36,7 @@ void ViewElement(void* context, uint64_t element, const NumberParts& parts) {
   Extended value = 0;
   NumberValue(parts, &value);  // within the extended range: the reader has checked
   Real6 stored;
-  if (!NarrowToReal6(value, stored)) {
+  if (!ExtendedToReal6(value, stored)) {
     view.Status = 205;
     view.Element = element;
     return;

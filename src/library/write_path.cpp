@@ -6,13 +6,6 @@
 #include "library/library_errors.h"
 #include "statsfile/whole_output.h"
 
-namespace {
-
-// Nothing stops a library's write before its commit point.
-bool NeverStop() { return false; }
-
-}  // namespace
-
 extern "C" {
 
 int bimix_write_path(const char* path, const void* bytes, size_t length, bimix_error* error) {
@@ -23,7 +16,9 @@ int bimix_write_path(const char* path, const void* bytes, size_t length, bimix_e
   PendingOutput* state = NewPendingOutput();
   if (state == nullptr) return Fail(error, BIMIX_NO_MEMORY, 0);
   OutputStep failed;
-  const int outcome = PutWholeOutput(path, static_cast<const char*>(bytes), length, NeverStop, &failed, state);
+  // Nothing stops a library's write before its commit point: no hook.
+  const int outcome = PutWholeOutput(SystemFileOperations, path, static_cast<const char*>(bytes), length,
+                                     InterruptHook{}, &failed, state);
   FreePendingOutput(state);
   if (outcome != 0) return Fail(error, BIMIX_FILE, outcome);
   return BIMIX_OK;

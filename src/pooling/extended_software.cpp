@@ -34,9 +34,8 @@
 #include <utility>
 
 #include "pooling/float_env.h"
-#include "runtime/stop.h"
 
-thread_local SoftFloatState SoftFloat = {0, false, false};
+thread_local SoftFloatState SoftFloat = {0, true, nullptr};
 
 namespace soft_extended {
 
@@ -614,11 +613,16 @@ ExtendedBits FromDouble(double value) {
   return Pack(negative, e - 1023 + ExponentBias, IntegerBit | (fraction << 11));
 }
 
-[[gnu::noinline]] void StopForFault(uint8_t flags) {
+[[gnu::noinline]] void TrapFault(uint8_t flags) {
   // The return address lies just past the call; one byte back is inside it.
   const uintptr_t caller = reinterpret_cast<uintptr_t>(__builtin_return_address(0)) - 1;
-  const int number = FloatFaultNumber(flags);
-  RunStopAt(number, SoftFloat.Unlocated ? CodeLocation{0xFFFF, 0xFFFF} : LocationOfAddress(caller));
+  // The fault as the unit's trap reports it: the flags raised, under the
+  // run's control word.
+  const ArithmeticFault fault{false, flags, RunControlWord, caller};
+  if (SoftFloat.Trap != nullptr) SoftFloat.Trap(fault);
+  // No trap installed and a fault unmasked: the unit would end the process
+  // by its signal.
+  __builtin_trap();
 }
 
 }  // namespace soft_extended

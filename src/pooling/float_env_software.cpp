@@ -5,9 +5,12 @@
 
 #include <cstring>
 
-void InitFloatEnvironment() { SoftFloat = SoftFloatState{0, false, false}; }
+void InitFloatEnvironment() {
+  SoftFloat.Flags = 0;
+  SoftFloat.Masked = false;
+}
 
-void InitFloatEnvironmentWindowed() { SoftFloat = SoftFloatState{0, false, true}; }
+void TrapFloatFaults(FaultHandler handler) { SoftFloat.Trap = handler; }
 
 MaskedFloatSection EnterMaskedFloat() {
   MaskedFloatSection section{CurrentControlWord()};
@@ -29,7 +32,8 @@ CallerFloat EnterCallerFloat() {
   static_assert(sizeof(SoftFloatState) <= sizeof(CallerFloat::Saved));
   CallerFloat caller;
   memcpy(caller.Saved, &SoftFloat, sizeof(SoftFloatState));
-  SoftFloat = SoftFloatState{0, true, true};
+  SoftFloat.Flags = 0;
+  SoftFloat.Masked = true;
   return caller;
 }
 

@@ -2,38 +2,27 @@
 // are trapped: the unit raises an unmasked fault at the next floating-point
 // instruction after the faulting one, before that instruction runs, so no
 // result of the faulting operation is ever stored.  The platform's trap hands
-// over the unit's saved status and control words, from which the stop number
-// comes, and the faulting instruction, which is the stop's place.
+// the program's handler the unit's saved status and control words, from which
+// the stop number comes, and the faulting instruction, which is the stop's
+// place.
 #include "pooling/float_env.h"
 
 #include <cstdint>
 
 #include "platform/fault_trap.h"
-#include "runtime/stop.h"
 
 namespace {
 
-bool FaultsUnlocated = false;
-
 void LoadControlWord(uint16_t word) { asm volatile("fldcw %0" ::"m"(word) : "memory"); }
-
-void OnFloatFault(const ArithmeticFault& fault) {
-  int number = fault.IntegerDivision ? 200 : FloatFaultNumber(uint16_t(fault.StatusWord & ~fault.ControlWord & 0x3F));
-  RunStopAt(number, FaultsUnlocated ? CodeLocation{0xFFFF, 0xFFFF} : LocationOfAddress(fault.Address));
-}
 
 }  // namespace
 
 void InitFloatEnvironment() {
   asm volatile("fninit" ::: "memory");
   LoadControlWord(RunControlWord);
-  InstallFaultTrap(OnFloatFault);
 }
 
-void InitFloatEnvironmentWindowed() {
-  FaultsUnlocated = true;
-  InitFloatEnvironment();
-}
+void TrapFloatFaults(FaultHandler handler) { InstallFaultTrap(handler); }
 
 MaskedFloatSection EnterMaskedFloat() {
   MaskedFloatSection section;

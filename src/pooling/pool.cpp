@@ -16,9 +16,21 @@
 
 namespace {
 
-// The fault found by the steps of the masked pooling on this thread: the
-// number of the first step that raised a fault, 0 while none has.
-thread_local int StepFault = 0;
+// The steps of a run's pooling: each result stored before the next step
+// begins (on the x87 a pending fault traps at the store).
+class RunStep {
+ public:
+  struct Record {};
+  RunStep(Extended value, Record&) : Stored(value) {}
+  RunStep& operator=(Extended value) {
+    Stored = value;
+    return *this;
+  }
+  operator Extended() const { return Stored; }
+
+ private:
+  StoredExtended Stored;
+};
 
 // A step of the masked pooling: stored as a step of a run is, and then
 // looked at: the first step after which a fault flag stands is the step at
@@ -30,7 +42,12 @@ thread_local int StepFault = 0;
 // quotient), so the flags after the step give the same number.
 class CheckedStep {
  public:
-  CheckedStep(Extended value) : Stored(value) { Check(); }
+  // The number of the first step of the pooling that raised a fault, 0
+  // while none has.
+  struct Record {
+    int Fault = 0;
+  };
+  CheckedStep(Extended value, Record& record) : Stored(value), Seen(&record) { Check(); }
   CheckedStep& operator=(Extended value) {
     Stored = value;
     Check();
@@ -40,11 +57,12 @@ class CheckedStep {
 
  private:
   void Check() {
-    if (StepFault != 0) return;
+    if (Seen->Fault != 0) return;
     const uint8_t faults = MaskedFloatFlags() & FloatRunFaults;
-    if (faults != 0) StepFault = FloatFaultNumber(faults);
+    if (faults != 0) Seen->Fault = FloatFaultNumber(faults);
   }
   StoredExtended Stored;
+  Record* Seen;
 };
 
 // PoolPair with the step type of its caller.  Each step's result is stored
@@ -52,41 +70,42 @@ class CheckedStep {
 // fault stops the run at the step that raised it, whichever other step could
 // fault.
 template <class Step>
-PairStats PoolPairIn(const PairStats& first, const PairStats& second, uint16_t total) {
-  Step mx1 = first.Mx, sx1 = first.Sx, my1 = first.My, sy1 = first.Sy, r1 = first.R;
-  Step mx2 = second.Mx, sx2 = second.Sx, my2 = second.My, sy2 = second.Sy, r2 = second.R;
+PairStats PoolPairIn(const PairStats& first, const PairStats& second, uint16_t total, typename Step::Record& record) {
+  auto S = [&record](Extended value) { return Step(value, record); };
+  Step mx1 = S(first.Mx), sx1 = S(first.Sx), my1 = S(first.My), sy1 = S(first.Sy), r1 = S(first.R);
+  Step mx2 = S(second.Mx), sx2 = S(second.Sx), my2 = S(second.My), sy2 = S(second.Sy), r2 = S(second.R);
   const Extended n1 = first.N, n2 = second.N, n = total;
   const Extended n1Less1 = uint16_t(first.N - 1), n2Less1 = uint16_t(second.N - 1);
   const Extended nLess1 = uint16_t(total - 1);
 
   // The pooled means.
-  Step MX = ((n1 * mx1) + (n2 * mx2)) / n;
-  Step MY = ((n1 * my1) + (n2 * my2)) / n;
+  Step MX = S(((n1 * mx1) + (n2 * mx2)) / n);
+  Step MY = S(((n1 * my1) + (n2 * my2)) / n);
 
   // The population standard deviations of each sample.
-  Step px1 = Sqrt(((sx1 * sx1) * n1Less1) / n1);
-  Step py1 = Sqrt(((sy1 * sy1) * n1Less1) / n1);
-  Step px2 = Sqrt(((sx2 * sx2) * n2Less1) / n2);
-  Step py2 = Sqrt(((sy2 * sy2) * n2Less1) / n2);
+  Step px1 = S(Sqrt(((sx1 * sx1) * n1Less1) / n1));
+  Step py1 = S(Sqrt(((sy1 * sy1) * n1Less1) / n1));
+  Step px2 = S(Sqrt(((sx2 * sx2) * n2Less1) / n2));
+  Step py2 = S(Sqrt(((sy2 * sy2) * n2Less1) / n2));
 
   // The pooled population standard deviations: within-sample plus
   // between-sample sums of squares.
-  Step dx1 = mx1 - MX;
-  Step dx2 = mx2 - MX;
-  Step Fx = ((n1 * (px1 * px1)) + (n2 * (px2 * px2))) + ((n1 * (dx1 * dx1)) + (n2 * (dx2 * dx2)));
-  Step SX = Fx > 0 ? Sqrt(Fx / n) : Extended(0);
-  Step dy1 = my1 - MY;
-  Step dy2 = my2 - MY;
-  Step Fy = ((n1 * (py1 * py1)) + (n2 * (py2 * py2))) + ((n1 * (dy1 * dy1)) + (n2 * (dy2 * dy2)));
-  Step SY = Fy > 0 ? Sqrt(Fy / n) : Extended(0);
+  Step dx1 = S(mx1 - MX);
+  Step dx2 = S(mx2 - MX);
+  Step Fx = S(((n1 * (px1 * px1)) + (n2 * (px2 * px2))) + ((n1 * (dx1 * dx1)) + (n2 * (dx2 * dx2))));
+  Step SX = S(Fx > 0 ? Sqrt(Fx / n) : Extended(0));
+  Step dy1 = S(my1 - MY);
+  Step dy2 = S(my2 - MY);
+  Step Fy = S(((n1 * (py1 * py1)) + (n2 * (py2 * py2))) + ((n1 * (dy1 * dy1)) + (n2 * (dy2 * dy2))));
+  Step SY = S(Fy > 0 ? Sqrt(Fy / n) : Extended(0));
 
   // The pooled correlation, from the pooled cross products and the population
   // standard deviations.
-  Step a = ((n1 * r1) * px1) * py1;
-  Step b = ((n2 * r2) * px2) * py2;
-  Step c = (n1 * mx1) * my1;
-  Step d = (n2 * mx2) * my2;
-  Step R = (((a + b) + (c + d)) - ((n * MX) * MY)) / ((n * SX) * SY);
+  Step a = S(((n1 * r1) * px1) * py1);
+  Step b = S(((n2 * r2) * px2) * py2);
+  Step c = S((n1 * mx1) * my1);
+  Step d = S((n2 * mx2) * my2);
+  Step R = S((((a + b) + (c + d)) - ((n * MX) * MY)) / ((n * SX) * SY));
 
   // Back to sample standard deviations.
   if (SX > 0) SX = Sqrt(((SX * SX) * n) / nLess1);
@@ -96,48 +115,53 @@ PairStats PoolPairIn(const PairStats& first, const PairStats& second, uint16_t t
 }
 
 PairStats PoolPairOfIn(const SampleStats& first, const SampleStats& second, int i, int j,
-                       PairStats (*pool)(const PairStats&, const PairStats&)) {
+                       CheckedStep::Record& record) {
   PairStats one{Real6ToExtended(first.Means[i]), Real6ToExtended(first.StdDevs[i]),
                 Real6ToExtended(first.Means[j]), Real6ToExtended(first.StdDevs[j]),
                 Real6ToExtended(first.Correlations[i][j]), first.Size};
   PairStats two{Real6ToExtended(second.Means[i]), Real6ToExtended(second.StdDevs[i]),
                 Real6ToExtended(second.Means[j]), Real6ToExtended(second.StdDevs[j]),
                 Real6ToExtended(second.Correlations[i][j]), second.Size};
-  return pool(one, two);
-}
-
-PairStats PoolPairChecked(const PairStats& first, const PairStats& second) {
-  return PoolPairIn<CheckedStep>(first, second, uint16_t(first.N + second.N));
+  return PoolPairIn<CheckedStep>(one, two, uint16_t(first.Size + second.Size), record);
 }
 
 }  // namespace
 
 PairStats PoolPair(const PairStats& first, const PairStats& second) {
-  return PoolPairIn<StoredExtended>(first, second, TotalSize(first.N, second.N));
+  RunStep::Record none;
+  return PoolPairIn<RunStep>(first, second, uint16_t(first.N + second.N), none);
 }
 
-void PoolSamples(const SampleStats& first, const SampleStats& second, int n, TotalStats& totals) {
-  if (FastPathsBuilt && PoolSamplesAtOnce(first, second, n, totals)) return;
-  PoolSamplesPairByPair(first, second, n, totals);
+Outcome PoolSamples(const SampleStats& first, const SampleStats& second, int n, TotalStats& totals) {
+  if (FastPathsBuilt && PoolSamplesAtOnce(first, second, n, totals)) return Done();
+  return PoolSamplesPairByPair(first, second, n, totals);
 }
 
 PairStats PoolPairOf(const SampleStats& first, const SampleStats& second, int i, int j) {
-  return PoolPairOfIn(first, second, i, j, PoolPair);
+  PairStats one{Real6ToExtended(first.Means[i]), Real6ToExtended(first.StdDevs[i]),
+                Real6ToExtended(first.Means[j]), Real6ToExtended(first.StdDevs[j]),
+                Real6ToExtended(first.Correlations[i][j]), first.Size};
+  PairStats two{Real6ToExtended(second.Means[i]), Real6ToExtended(second.StdDevs[i]),
+                Real6ToExtended(second.Means[j]), Real6ToExtended(second.StdDevs[j]),
+                Real6ToExtended(second.Correlations[i][j]), second.Size};
+  return PoolPair(one, two);
 }
 
-void PoolSamplesPairByPair(const SampleStats& first, const SampleStats& second, int n, TotalStats& totals) {
+Outcome PoolSamplesPairByPair(const SampleStats& first, const SampleStats& second, int n, TotalStats& totals) {
+  // The first pair forms the total count before any arithmetic.
+  if (n >= 1 && !TotalSizeFits(first.Size, second.Size)) return StopOutcome(IntegerOverflow);
   for (int i = 1; i <= n; ++i) {
     for (int j = 1; j <= n; ++j) {
-      PairStats pooled = PoolPairOf(first, second, i, j);
-      totals.Means[i] = ExtendedToReal6(pooled.Mx);
-      totals.Means[j] = ExtendedToReal6(pooled.My);
-      totals.StdDevs[i] = ExtendedToReal6(pooled.Sx);
-      totals.StdDevs[j] = ExtendedToReal6(pooled.Sy);
-      totals.Correlations[i][j] = ExtendedToReal6(pooled.R);
+      const PairStats pooled = PoolPairOf(first, second, i, j);
+      if (!(ExtendedToReal6(pooled.Mx, totals.Means[i]) && ExtendedToReal6(pooled.My, totals.Means[j]) &&
+            ExtendedToReal6(pooled.Sx, totals.StdDevs[i]) && ExtendedToReal6(pooled.Sy, totals.StdDevs[j]) &&
+            ExtendedToReal6(pooled.R, totals.Correlations[i][j])))
+        return StopOutcome(FloatOverflowStop);
       totals.Size = pooled.N;
     }
   }
   CheckFloatFaults();
+  return Done();
 }
 
 int PoolSamplesMasked(const SampleStats& first, const SampleStats& second, int n, TotalStats& totals) {
@@ -145,16 +169,17 @@ int PoolSamplesMasked(const SampleStats& first, const SampleStats& second, int n
   if (FastPathsBuilt && PoolSamplesAtOnce(first, second, n, totals)) return 0;
   // The loop of the rule, looked at step by step and at every narrowing.
   MaskedFloatSection masked = EnterMaskedFloat();
-  StepFault = 0;
   int fault = 0;
   for (int i = 1; i <= n && fault == 0; ++i) {
     for (int j = 1; j <= n && fault == 0; ++j) {
-      PairStats pooled = PoolPairOfIn(first, second, i, j, PoolPairChecked);
-      fault = StepFault;
-      if (fault == 0 && !(NarrowToReal6(pooled.Mx, totals.Means[i]) && NarrowToReal6(pooled.My, totals.Means[j]) &&
-                          NarrowToReal6(pooled.Sx, totals.StdDevs[i]) && NarrowToReal6(pooled.Sy, totals.StdDevs[j]) &&
-                          NarrowToReal6(pooled.R, totals.Correlations[i][j])))
-        fault = 205;
+      CheckedStep::Record steps;
+      PairStats pooled = PoolPairOfIn(first, second, i, j, steps);
+      fault = steps.Fault;
+      if (fault == 0 &&
+          !(ExtendedToReal6(pooled.Mx, totals.Means[i]) && ExtendedToReal6(pooled.My, totals.Means[j]) &&
+            ExtendedToReal6(pooled.Sx, totals.StdDevs[i]) && ExtendedToReal6(pooled.Sy, totals.StdDevs[j]) &&
+            ExtendedToReal6(pooled.R, totals.Correlations[i][j])))
+        fault = FloatOverflowStop;
       totals.Size = pooled.N;
     }
   }

@@ -1,8 +1,6 @@
 // The conversions of Real6 (see real6.h).
 #include "pooling/real6.h"
 
-#include "runtime/stop.h"
-
 namespace {
 
 constexpr int ExponentDifference = 16254;  // 16383 - 129
@@ -22,12 +20,14 @@ Extended Real6ToExtended(Real6 value) {
   return ExtendedFromBits(bits);
 }
 
-bool NarrowToReal6(Extended value, Real6& result) {
+bool ExtendedToReal6(Extended value, Real6& result) {
   ExtendedBits bits = BitsOf(value);
   int e = int(bits.SignExponent & 0x7FFF) - ExponentDifference;
-  result = Real6{};
   // Zero, a denormal or a magnitude below 2^-128: six zero bytes, no report.
-  if (e <= 0) return true;
+  if (e <= 0) {
+    result = Real6{};
+    return true;
+  }
   // 2^127 and beyond, an infinity or a NaN.
   if (e >= 256) return false;
   // The upper 40 bits, plus the first bit dropped: ties away from zero.
@@ -37,6 +37,7 @@ bool NarrowToReal6(Extended value, Real6& result) {
     ++e;
     if (e >= 256) return false;
   }
+  // Only a value that fits is stored: above the range result stays as it was.
   uint64_t field = (kept & FractionMask) | (uint64_t(bits.SignExponent >> 15) << 39);
   result.Bytes[0] = uint8_t(e);
   for (int i = 1; i <= 5; ++i) {
@@ -44,12 +45,6 @@ bool NarrowToReal6(Extended value, Real6& result) {
     field >>= 8;
   }
   return true;
-}
-
-Real6 ExtendedToReal6(Extended value) {
-  Real6 result;
-  if (!NarrowToReal6(value, result)) RunStop(205);
-  return result;
 }
 
 uint16_t TruncToCount(Extended value) {

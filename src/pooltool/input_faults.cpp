@@ -3,7 +3,7 @@
 
 #include "pooltool/element_names.h"
 #include "pooltool/report.h"
-#include "runtime/stop.h"
+#include "stop/stop.h"
 #include "statsfile/layout.h"
 
 std::string TokenText(const uint8_t* token, size_t length) {

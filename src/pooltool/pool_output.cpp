@@ -4,8 +4,8 @@
 #include "platform/break_event.h"
 #include "platform/files.h"
 #include "pooltool/report.h"
-#include "runtime/stop.h"
 #include "statsfile/whole_output.h"
+#include "stop/stop.h"
 
 namespace {
 
@@ -17,10 +17,10 @@ bool Failed(const char* name, const char* what, int outcome) {
 
 }  // namespace
 
-bool WritePoolOutput(const char* name, const char* bytes, size_t count) {
+bool WritePoolOutput(const char* name, const char* bytes, size_t count, const FileOperations& files) {
   if (name[0] == '\0') {
     if (StandardStreamClosed(StandardStream::Output)) return Failed("-", "write standard output", ClosedStreamError);
-    const int outcome = WriteWholeFile(StandardFile(StandardStream::Output), bytes, count, true, BreakRaised);
+    const int outcome = WriteWholeFile(files, StandardFile(StandardStream::Output), bytes, count, true, BreakHook);
     if (outcome != 0) {
       Say("cannot write standard output: " + OutcomeText(outcome));
       return false;
@@ -28,7 +28,7 @@ bool WritePoolOutput(const char* name, const char* bytes, size_t count) {
     return true;
   }
   OutputStep failed;
-  const int outcome = PutWholeOutput(name, bytes, count, BreakRaised, &failed);
+  const int outcome = PutWholeOutput(files, name, bytes, count, BreakHook, &failed);
   if (outcome == 0) return true;
   return Failed(name, failed == OutputStep::Create ? "create" : "write", outcome);
 }

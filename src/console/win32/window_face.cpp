@@ -34,7 +34,7 @@
 
 #include <cstring>
 
-#include "runtime/stop.h"
+#include "stop/stop.h"
 
 namespace {
 

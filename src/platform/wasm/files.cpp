@@ -56,8 +56,6 @@ void AbandonOutput(OpenedOutput& output) { bimix_host_abandon_output(int(output.
 const FileOperations SystemFileOperations = {CanOpenForReading, OpenInput,         Read,         Write,        Close,
                                              CreateOutput,      BeginDirectOutput, CommitOutput, AbandonOutput};
 
-FileOperations Files = SystemFileOperations;
-
 // EBADF, as the host's file systems number it.
 const int ClosedStreamError = 9;
 

@@ -104,8 +104,6 @@ int Close(SystemFile file) {
 const FileOperations SystemFileOperations = {CanOpenForReading, OpenInput,         Read,         Write,        Close,
                                              CreateOutput,      BeginDirectOutput, CommitOutput, AbandonOutput};
 
-FileOperations Files = SystemFileOperations;
-
 const int ClosedStreamError = ERROR_INVALID_HANDLE;
 
 // A stream the process was started without is held by the null device, so

@@ -7,6 +7,9 @@
 #include <io.h>
 #include <shellapi.h>
 
+#include <memory>
+#include <new>
+
 #include "platform/win32/room.h"
 #include "platform/win32/wide_text.h"
 
@@ -56,17 +59,14 @@ ProgramParameters ObtainProgramParameters(int argc, char** argv) {
   return ProgramParameters{kept - 1, ParameterValues};
 }
 
-const char* ProgramPath() {
-  static char path[3 * WideNameCapacity];
-  static bool known = false;
-  if (!known) {
-    static wchar_t wide[WideNameCapacity];
-    DWORD n = GetModuleFileNameW(nullptr, wide, DWORD(WideNameCapacity));
-    if (n >= WideNameCapacity) n = 0;
-    NarrowText(wide, n, path, sizeof path);
-    known = true;
-  }
-  return path;
+size_t ObtainProgramPath(char* out, size_t capacity) {
+  if (capacity == 0) return 0;
+  // The system's name in UTF-16, on the heap (64 kB would crowd a thread's
+  // stack); without the memory for it, no name.
+  std::unique_ptr<wchar_t[]> wide(new (std::nothrow) wchar_t[WideNameCapacity]);
+  DWORD n = wide == nullptr ? 0 : GetModuleFileNameW(nullptr, wide.get(), DWORD(WideNameCapacity));
+  if (n >= WideNameCapacity) n = 0;
+  return NarrowText(wide.get(), n, out, capacity);
 }
 
 uintptr_t ProgramImageStart() { return reinterpret_cast<uintptr_t>(&__ImageBase); }

@@ -1,5 +1,5 @@
 // The exit steps, the plain halt and the run-time stop report (see stop.h).
-#include "runtime/stop.h"
+#include "stop/stop.h"
 
 #include <array>
 #include <cstring>
