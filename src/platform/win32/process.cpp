@@ -7,9 +7,6 @@
 #include <io.h>
 #include <shellapi.h>
 
-#include <memory>
-#include <new>
-
 #include "platform/win32/room.h"
 #include "platform/win32/wide_text.h"
 
@@ -61,12 +58,11 @@ ProgramParameters ObtainProgramParameters(int argc, char** argv) {
 
 size_t ObtainProgramPath(char* out, size_t capacity) {
   if (capacity == 0) return 0;
-  // The system's name in UTF-16, on the heap (64 kB would crowd a thread's
-  // stack); without the memory for it, no name.
-  std::unique_ptr<wchar_t[]> wide(new (std::nothrow) wchar_t[WideNameCapacity]);
-  DWORD n = wide == nullptr ? 0 : GetModuleFileNameW(nullptr, wide.get(), DWORD(WideNameCapacity));
+  // Without the memory for the system's name in UTF-16, no name.
+  const WideNameBuffer wide;
+  DWORD n = wide.Units() == nullptr ? 0 : GetModuleFileNameW(nullptr, wide.Units(), DWORD(WideNameCapacity));
   if (n >= WideNameCapacity) n = 0;
-  return NarrowText(wide.get(), n, out, capacity);
+  return NarrowText(wide.Units(), n, out, capacity);
 }
 
 uintptr_t ProgramImageStart() { return reinterpret_cast<uintptr_t>(&__ImageBase); }
