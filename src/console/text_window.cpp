@@ -40,16 +40,16 @@ TextWindowRecord TextWindow;
 
 namespace {
 
+// The line being typed in the window.
+LineEditor Editor;
+
 constexpr uint8_t CarriageReturn = 13;
 constexpr uint8_t Bell = 7;
-
-const WindowFace* Face = nullptr;
-LineEditor Editor;
 
 int Clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
 
 void Repaint() {
-  if (TextWindow.Exists) Face->Repaint();
+  if (TextWindow.Exists) TextWindow.Face->Repaint();
 }
 
 void ClearGridAndCursor() {
@@ -61,7 +61,7 @@ void ClearGridAndCursor() {
 void CreateWindowIfAbsent() {
   if (TextWindow.Exists) return;
   ClearGridAndCursor();
-  Face->Create();
+  TextWindow.Face->Create();
   TextWindow.Exists = true;
   Repaint();
 }
@@ -69,7 +69,7 @@ void CreateWindowIfAbsent() {
 // The window's destruction: the grid released, cursor and origin back at 0, 0,
 // and the run's end announced to the next service.
 void DestroyWindow() {
-  if (TextWindow.Exists) Face->Destroy();
+  if (TextWindow.Exists) TextWindow.Face->Destroy();
   TextWindow.Exists = false;
   TextWindow.Focused = false;
   TextWindow.Reading = false;
@@ -99,7 +99,7 @@ void WriteCharacter(uint8_t c) {
       TextWindow.Grid[TextWindow.CursorLine][TextWindow.CursorColumn] = ' ';
     }
   } else if (c == Bell) {
-    Face->Beep();
+    TextWindow.Face->Beep();
   }
 }
 
@@ -123,7 +123,7 @@ constexpr LineEcho WindowEcho{EchoShow, EchoErase, EchoEndLine};
 // effect at the next console operation.
 bool ServiceBetweenBlocksOfARead() {
   if (!TextWindow.Exists || TextWindow.QuitPosted) return false;
-  Face->HandlePending();
+  TextWindow.Face->HandlePending();
   return TextWindow.BreakRequested;
 }
 
@@ -177,10 +177,12 @@ int ReadKey() { return WindowReadKey(); }
 
 const ConsoleOps WindowConsole = {Start, Write, ReadLine, ReadKey, ServiceBetweenBlocksOfARead};
 
-void UseWindowFace(const WindowFace* face) { Face = face; }
+void UseWindowFace(const WindowFace* face) { TextWindow.Face = face; }
 
 void ResetTextWindow() {
+  const WindowFace* face = TextWindow.Face;
   memset(&TextWindow, 0, sizeof TextWindow);
+  TextWindow.Face = face;
   ClearGridAndCursor();
   TextWindow.ViewColumns = GridColumns;
   TextWindow.ViewLines = GridLines;
@@ -279,7 +281,7 @@ void CloseWindowByUser() { DestroyWindow(); }
 bool ServiceMessages() {
   if (!TextWindow.QuitPosted) {
     CreateWindowIfAbsent();
-    Face->HandlePending();
+    TextWindow.Face->HandlePending();
   }
   // A closed window ends the run as a break does; with the window gone there
   // is no inactive state, so the program ends at once.
@@ -292,7 +294,7 @@ uint8_t WindowReadKey() {
   if (!ServiceMessages()) {
     TextWindow.Reading = true;
     Repaint();
-    do Face->WaitForEvent();
+    do TextWindow.Face->WaitForEvent();
     while (!ServiceMessages());
     TextWindow.Reading = false;
     Repaint();
@@ -323,8 +325,8 @@ void InactiveWait() {
   if (!TextWindow.Exists || ErrorLocationSet()) return;
   char title[sizeof InactiveTitleTemplate + MaxTitleCharacters];
   snprintf(title, sizeof title, InactiveTitleTemplate, TextWindow.Title);
-  Face->ShowTitle(title);
+  TextWindow.Face->ShowTitle(title);
   TextWindow.CheckBreak = false;
   // An interrupt from outside ends the wait as the close command would.
-  while (!TextWindow.QuitPosted && !BreakRaised()) Face->WaitForEvent();
+  while (!TextWindow.QuitPosted && !BreakRaised()) TextWindow.Face->WaitForEvent();
 }

@@ -42,7 +42,6 @@ namespace {
 // alive for the whole run, nothing allocated), the small ones first, so
 // that they share the pages a run touches.
 struct RunRecords {
-  const ConsoleOps* Console;
   bool PathKnown;
   SampleStats FirstSample;
   SampleStats SecondSample;
@@ -70,7 +69,7 @@ const char* OwnPath() {
 // What the reads of the inputs are asked between their blocks and while they
 // wait: the console's own service, then the break.
 bool ReadInterrupted(void*) {
-  const ConsoleOps& console = *Records.Console;
+  const ConsoleOps& console = CurrentConsole();
   if (console.ServiceBetweenBlocks != nullptr && console.ServiceBetweenBlocks()) return true;
   return BreakRaised();
 }
@@ -155,7 +154,6 @@ void Run(const Deliverable& deliverable, int argc, char** argv) {
   StartRunTime(deliverable);
   InitFloatEnvironment();
   StopOnFloatFaults(deliverable.FaultReport);
-  Records.Console = deliverable.Console;
   UseConsole(deliverable.Console);
   deliverable.Console->Start();
 

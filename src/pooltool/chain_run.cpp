@@ -37,7 +37,8 @@ struct ChainRecords {
   size_t TotalLength;
 };
 
-const InputSettings ChainReading{&SystemFileOperations, BreakHook, ProgramInputBlock};
+// The chain's inputs: the system's files, the break asked between blocks.
+InputSettings ChainReading() { return InputSettings{&SystemFileOperations, BreakHook, ProgramInputBlock}; }
 
 // The run-time stop of a step, as BimixD reports it (on standard error here),
 // located at the chain's own code, and the line naming the step.
@@ -54,7 +55,7 @@ __attribute__((noinline)) void ReportStop(int number, const std::string& step) {
 // Opens a file of the chain for the read stage; false after a report, with
 // the exit code in *code.
 bool OpenChainInput(TextInput& input, const char* name, int* code) {
-  const Outcome opened = OpenTextInput(input, ChainReading, name);
+  const Outcome opened = OpenTextInput(input, ChainReading(), name);
   if (opened.Ok()) return true;
   *code = opened.Kind == OutcomeKind::Break ? ExitBreak : ExitInputOrOutput;
   if (opened.Kind == OutcomeKind::Break) return false;
@@ -95,7 +96,7 @@ int RunSteps(ChainRecords& records, const std::vector<const char*>& files, int n
       if (!OpenChainInput(records.FirstInput, files[0], &code)) return code;
     } else {
       stepText = "step " + std::to_string(step) + " (BimixD " + count + " t " + Quoted(second) + " t y)";
-      OpenTextMemory(records.FirstInput, ChainReading, records.Total, records.TotalLength);
+      OpenTextMemory(records.FirstInput, ChainReading(), records.Total, records.TotalLength);
     }
     if (!OpenChainInput(records.SecondInput, second, &code)) return code;
     const Outcome read =
