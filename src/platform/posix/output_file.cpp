@@ -46,6 +46,7 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <cstdlib>
 #include <new>
 
 #include "platform/break_event.h"
@@ -81,9 +82,18 @@ struct PendingOutput {
   char Block[4096];
 };
 
-PendingOutput* NewPendingOutput() { return new (std::nothrow) PendingOutput(); }
+// From the C library's allocator: the C++ run-time's operator new would bring
+// its exceptions (and their start-up) into every program that links the room.
+PendingOutput* NewPendingOutput() {
+  void* memory = malloc(sizeof(PendingOutput));
+  return memory == nullptr ? nullptr : new (memory) PendingOutput();
+}
 
-void FreePendingOutput(PendingOutput* state) { delete state; }
+void FreePendingOutput(PendingOutput* state) {
+  if (state == nullptr) return;
+  state->~PendingOutput();
+  free(state);
+}
 
 namespace {
 
