@@ -18,15 +18,18 @@ struct PendingElement {
 };
 constexpr int PendingCapacity = 16;
 
-struct LockStep {
-  TextInput* Files[2];
-  PendingElement Pending[PendingCapacity];
-  int PendingCount = 0;
+struct PendingElements {
+  PendingElement Elements[PendingCapacity];
+  int Count = 0;
 };
 
-void StorePending(LockStep& run) {
-  for (int k = 0; k < run.PendingCount; ++k) StoreScannedNumber(run.Pending[k].Number, *run.Pending[k].Target);
-  run.PendingCount = 0;
+void StorePending(PendingElements& pending) {
+  // The count and the elements in locals: a store of a Real6's bytes could
+  // change anything as far as the compiler knows.
+  const int count = pending.Count;
+  const PendingElement* const elements = pending.Elements;
+  for (int k = 0; k < count; ++k) StoreScannedNumber(elements[k].Number, *elements[k].Target);
+  pending.Count = 0;
 }
 
 // The element check, the separators and a token of the common form, all
@@ -49,14 +52,15 @@ Outcome At(Outcome outcome, int source, uint64_t element) {
 
 // The four plain steps of one element: both checks, then both reads, first
 // file first.
-Outcome PlainPair(LockStep& run, Real6& first, Real6& second, uint64_t element) {
+Outcome PlainPair(TextInput& one, TextInput& two, Real6& first, Real6& second, uint64_t element) {
+  TextInput* const files[2] = {&one, &two};
   Real6Sink sinks[2] = {{&first}, {&second}};
   for (int f = 0; f < 2; ++f) {
-    const Outcome checked = CheckElement(*run.Files[f], sinks[f]);
+    const Outcome checked = CheckElement(*files[f], sinks[f]);
     if (!checked.Ok()) return At(checked, f, element);
   }
   for (int f = 0; f < 2; ++f) {
-    const Outcome read = ReadElement(*run.Files[f], sinks[f]);
+    const Outcome read = ReadElement(*files[f], sinks[f]);
     if (!read.Ok()) return At(read, f, element);
   }
   return Done();
@@ -65,49 +69,50 @@ Outcome PlainPair(LockStep& run, Real6& first, Real6& second, uint64_t element) 
 // One element of both files.  When both elements lie whole in their blocks
 // in the common form, they are taken at once: nothing else can happen on
 // that way (no read, no end, no stop), so the order of the four steps shows
-// in nothing.  Otherwise nothing has been consumed, the elements waiting are
-// stored, and the four steps run.
-__attribute__((always_inline)) inline Outcome ReadPair(LockStep& run, Real6& first, Real6& second,
-                                                       uint64_t element) {
+// in nothing.  They are scanned straight into the next two waiting places,
+// which count only once both are taken.  Otherwise nothing has been
+// consumed, the elements waiting are stored, and the four steps run.
+__attribute__((always_inline)) inline Outcome ReadPair(PendingElements& pending, TextInput& one, TextInput& two,
+                                                       Real6& first, Real6& second, uint64_t element) {
   if (FastPathsBuilt) {
-    ScannedNumber firstNumber, secondNumber;
-    const size_t firstAfter = CommonElementInBlock(*run.Files[0], firstNumber);
-    const size_t secondAfter = firstAfter == 0 ? 0 : CommonElementInBlock(*run.Files[1], secondNumber);
+    if (pending.Count + 2 > PendingCapacity) StorePending(pending);
+    PendingElement* const places = pending.Elements + pending.Count;
+    const size_t firstAfter = CommonElementInBlock(one, places[0].Number);
+    const size_t secondAfter = firstAfter == 0 ? 0 : CommonElementInBlock(two, places[1].Number);
     if (secondAfter != 0) {
-      run.Files[0]->Position = firstAfter;
-      run.Files[1]->Position = secondAfter;
-      if (run.PendingCount + 2 > PendingCapacity) StorePending(run);
-      run.Pending[run.PendingCount++] = PendingElement{&first, firstNumber};
-      run.Pending[run.PendingCount++] = PendingElement{&second, secondNumber};
+      one.Position = firstAfter;
+      two.Position = secondAfter;
+      places[0].Target = &first;
+      places[1].Target = &second;
+      pending.Count += 2;
       return Done();
     }
-    StorePending(run);
+    StorePending(pending);
   }
-  return PlainPair(run, first, second, element);
+  return PlainPair(one, two, first, second, element);
 }
 
 }  // namespace
 
 Outcome ReadSamples(int n, TextInput& first, TextInput& second, SampleStats& firstStats, SampleStats& secondStats) {
-  LockStep run;
-  run.Files[0] = &first;
-  run.Files[1] = &second;
-  const uint64_t v = uint64_t(n);
+  PendingElements pending;
+  uint64_t element = 0;  // the 1-based element being read
   Outcome outcome;
   for (int i = 1; i <= n; ++i)
-    if (!(outcome = ReadPair(run, firstStats.Means[i], secondStats.Means[i], uint64_t(i))).Ok()) return outcome;
+    if (!(outcome = ReadPair(pending, first, second, firstStats.Means[i], secondStats.Means[i], ++element)).Ok())
+      return outcome;
   for (int i = 1; i <= n; ++i)
-    if (!(outcome = ReadPair(run, firstStats.StdDevs[i], secondStats.StdDevs[i], v + uint64_t(i))).Ok())
+    if (!(outcome = ReadPair(pending, first, second, firstStats.StdDevs[i], secondStats.StdDevs[i], ++element)).Ok())
       return outcome;
   for (int j = 1; j <= n; ++j)
     for (int i = 1; i <= n; ++i)
-      if (!(outcome = ReadPair(run, firstStats.Correlations[i][j], secondStats.Correlations[i][j],
-                               2 * v + uint64_t(j - 1) * v + uint64_t(i)))
+      if (!(outcome = ReadPair(pending, first, second, firstStats.Correlations[i][j], secondStats.Correlations[i][j],
+                               ++element))
                .Ok())
         return outcome;
   Real6 firstSize, secondSize;
-  if (!(outcome = ReadPair(run, firstSize, secondSize, 2 * v + v * v + 1)).Ok()) return outcome;
-  StorePending(run);
+  if (!(outcome = ReadPair(pending, first, second, firstSize, secondSize, ++element)).Ok()) return outcome;
+  StorePending(pending);
   firstStats.Size = TruncToCount(Real6ToExtended(firstSize));
   secondStats.Size = TruncToCount(Real6ToExtended(secondSize));
   return Done();
