@@ -15,7 +15,7 @@ void StartSampleInput(SampleInput& input, const uint8_t* memory, size_t length, 
   input.MemoryLength = length;
   input.Position = 0;
   input.Length = 0;
-  input.Block[0] = 0;
+  input.Block[0] = BlockEndByte;
   input.BlockStart = 0;
   input.Ended = false;
   input.Failure = 0;
@@ -67,7 +67,7 @@ int RefillSampleInput(SampleInput& input) {
     input.BlockStart += input.Length;
     input.Position = 0;
     input.Length = got;
-    input.Block[got] = 0;
+    input.Block[got] = BlockEndByte;
     // A break given while the blocks come ends the reading too: a file that
     // never ends (/dev/zero, an endless pipe) can so always be left.
     if (BreakRaised()) {
@@ -93,7 +93,7 @@ using element_bytes::LF;
 // refill or the end of the data (then nothing is consumed).
 const uint8_t* ElementInBlock(const SampleInput& input) {
   const uint8_t* at = input.Block + input.Position;
-  const uint8_t* const end = input.Block + input.Length;  // *end == 0
+  const uint8_t* const end = input.Block + input.Length;  // *end is BlockEndByte
   if (*at == CR) {
     ++at;
     if (*at == LF) ++at;

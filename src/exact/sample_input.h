@@ -25,7 +25,7 @@ struct SampleInput {
   uint64_t BlockStart;  // the offset of Block[0] in the file
   size_t Position;
   size_t Length;
-  // Block[Length] is 0 after every fill, so that a scan of the data in the
+  // Block[Length] is BlockEndByte after every fill, so that a scan of the data in the
   // block stops at its end without counting; room past a block, so that
   // eight bytes may be loaded at once from any place up to that 0.
   uint8_t Block[SampleBlockSize + 8];

@@ -67,6 +67,11 @@ size_t TakeToken(Source& input, uint8_t* token) {
   return length;
 }
 
+// The byte that follows a block's data (Block[Length]): the end of the data,
+// so that every scan within the block stops there as it would at the end,
+// and a scan that reaches it hands over to the byte rules above, which refill.
+constexpr uint8_t BlockEndByte = element_bytes::EndOfData;
+
 // The element check and the separators before the next element, all within
 // the data in the block, as ElementFollows and SkipSeparators take them: the
 // place where its token begins, or null when any of it needs a refill or
@@ -74,15 +79,16 @@ size_t TakeToken(Source& input, uint8_t* token) {
 template <class Source>
 __attribute__((always_inline)) inline const uint8_t* ElementInBlock(const Source& input) {
   using namespace element_bytes;
-  const uint8_t* at = input.Block + input.Position;
-  const uint8_t* const end = input.Block + input.Length;  // *end == 0
+  const uint8_t* at = input.Block + input.Position;  // Block[Length] is BlockEndByte
   if (*at == CR) {
     ++at;
     if (*at == LF) ++at;
   }
-  if (at >= end || *at == CR || *at == EndOfData) return nullptr;
+  // An empty line or the end (13 or 26), tested as one: both lie below 32.
+  constexpr uint32_t EmptyLineOrEnd = (uint32_t(1) << CR) | (uint32_t(1) << EndOfData);
+  if (*at < 32 && ((EmptyLineOrEnd >> *at) & 1) != 0) return nullptr;
   while (*at <= 32) {
-    if (at == end || *at == EndOfData) return nullptr;
+    if (*at == EndOfData) return nullptr;
     ++at;
   }
   return at;

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "statsfile/element_scan.h"
+
 namespace {
 
 void Empty(TextInput& input, const InputSettings& settings, const uint8_t* memory, size_t length, bool standard) {
@@ -17,7 +19,7 @@ void Empty(TextInput& input, const InputSettings& settings, const uint8_t* memor
   input.BlockStart = 0;
   input.Position = 0;
   input.Length = 0;
-  input.Block[0] = 0;
+  input.Block[0] = BlockEndByte;
 }
 
 // Ends the bytes with the outcome of the read that ended them.
@@ -80,10 +82,10 @@ int RefillInput(TextInput& input) {
     input.BlockStart += input.Length;
     input.Position = 0;
     input.Length = got;
-    input.Block[got] = 0;
+    input.Block[got] = BlockEndByte;
     if (input.Settings.Hook.Interrupted()) {
       input.Length = 0;
-      input.Block[0] = 0;
+      input.Block[0] = BlockEndByte;
       return EndBytes(input, FileInterrupted);
     }
     return input.Block[0];

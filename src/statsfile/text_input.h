@@ -43,9 +43,10 @@ struct TextInput {
   uint64_t BlockStart;  // the offset of Block[0] in the file
   size_t Position;
   size_t Length;
-  // Block[Length] is 0 after every fill, so that a scan of the data stops at
-  // its end without counting; room past a block, so that eight bytes may be
-  // loaded at once from any place up to that 0.
+  // Block[Length] is the end byte 26 after every fill (BlockEndByte,
+  // element_scan.h), so that a scan of the data stops at its end without
+  // counting; room past a block, so that eight bytes may be loaded at once
+  // from any place up to that byte.
   uint8_t Block[MaxInputBlock + 8];
 };
 
