@@ -50,7 +50,18 @@ bool WriteText(TotalsWriting& w, const char* bytes, size_t count) {
   return HandOver(w, bytes, count);
 }
 
-// A blank, then the text of value right-aligned in its field.
+// A blank, then the text of value right-aligned in its field, through
+// FormatValue.  Apart from the quick path below, whose every call would
+// otherwise set up the buffers (and their guard) of this one.
+[[gnu::noinline]] bool WriteFieldPlainly(TotalsWriting& w, const Real6& value) {
+  char text[MaxValueTextLength];
+  const size_t length = FormatValue(Real6ToExtended(value), text);
+  char field[1 + FieldWidth + MaxValueTextLength];
+  return WriteText(w, field, LayField(field, text, length, FieldWidth));
+}
+
+// The same through FormatValueQuick in the fast build, where it covers the
+// value.
 bool WriteField(TotalsWriting& w, const Real6& value) {
   if (FastPathsBuilt) {
     char* at = w.Line + w.LineLength;
@@ -61,10 +72,7 @@ bool WriteField(TotalsWriting& w, const Real6& value) {
       return true;
     }
   }
-  char text[MaxValueTextLength];
-  const size_t length = FormatValue(Real6ToExtended(value), text);
-  char field[1 + FieldWidth + MaxValueTextLength];
-  return WriteText(w, field, LayField(field, text, length, FieldWidth));
+  return WriteFieldPlainly(w, value);
 }
 
 // The layout's sink: the totals' values, each through FormatValue.
