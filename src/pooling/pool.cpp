@@ -114,15 +114,17 @@ PairStats PoolPairIn(const PairStats& first, const PairStats& second, uint16_t t
   return PairStats{MX, SX, MY, SY, R, total};
 }
 
+// The pair (i, j) of one sample, each value widened from its Real6.
+PairStats PairOf(const SampleStats& sample, int i, int j) {
+  return PairStats{Real6ToExtended(sample.Means[i]), Real6ToExtended(sample.StdDevs[i]),
+                   Real6ToExtended(sample.Means[j]), Real6ToExtended(sample.StdDevs[j]),
+                   Real6ToExtended(sample.Correlations[i][j]), sample.Size};
+}
+
 PairStats PoolPairOfIn(const SampleStats& first, const SampleStats& second, int i, int j,
                        CheckedStep::Record& record) {
-  PairStats one{Real6ToExtended(first.Means[i]), Real6ToExtended(first.StdDevs[i]),
-                Real6ToExtended(first.Means[j]), Real6ToExtended(first.StdDevs[j]),
-                Real6ToExtended(first.Correlations[i][j]), first.Size};
-  PairStats two{Real6ToExtended(second.Means[i]), Real6ToExtended(second.StdDevs[i]),
-                Real6ToExtended(second.Means[j]), Real6ToExtended(second.StdDevs[j]),
-                Real6ToExtended(second.Correlations[i][j]), second.Size};
-  return PoolPairIn<CheckedStep>(one, two, uint16_t(first.Size + second.Size), record);
+  return PoolPairIn<CheckedStep>(PairOf(first, i, j), PairOf(second, i, j), uint16_t(first.Size + second.Size),
+                                 record);
 }
 
 }  // namespace
@@ -138,13 +140,7 @@ Outcome PoolSamples(const SampleStats& first, const SampleStats& second, int n, 
 }
 
 PairStats PoolPairOf(const SampleStats& first, const SampleStats& second, int i, int j) {
-  PairStats one{Real6ToExtended(first.Means[i]), Real6ToExtended(first.StdDevs[i]),
-                Real6ToExtended(first.Means[j]), Real6ToExtended(first.StdDevs[j]),
-                Real6ToExtended(first.Correlations[i][j]), first.Size};
-  PairStats two{Real6ToExtended(second.Means[i]), Real6ToExtended(second.StdDevs[i]),
-                Real6ToExtended(second.Means[j]), Real6ToExtended(second.StdDevs[j]),
-                Real6ToExtended(second.Correlations[i][j]), second.Size};
-  return PoolPair(one, two);
+  return PoolPair(PairOf(first, i, j), PairOf(second, i, j));
 }
 
 Outcome PoolSamplesPairByPair(const SampleStats& first, const SampleStats& second, int n, TotalStats& totals) {
