@@ -2,7 +2,7 @@
 # component of the install rules, installed under /usr:
 #   bimix          (the unnamed component) the programs, their manual pages,
 #                  and the copyright file and changelog in share/doc/bimix
-#   libbimix1      (library) the shared library libbimix.so.1, with its
+#   libbimix2      (library) the shared library libbimix.so.2, with its
 #                  symbols file (from src/library/exported_symbols.txt)
 #   libbimix-dev   (development) bimix.h, the static library, the link
 #                  libbimix.so, bimix.pc and the CMake package
@@ -99,13 +99,14 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "${BIMIX_DEB_PACKAGE_library} (= ${
 
 # The library's symbols file and its ldconfig trigger (CPack's postinst and
 # postrm call ldconfig too: lintian's tag for that is overridden, with this
-# reason, in debian/libbimix1.lintian-overrides).
-install(FILES ${PROJECT_SOURCE_DIR}/debian/libbimix1.lintian-overrides
+# reason, in debian/libbimix2.lintian-overrides).
+install(FILES ${PROJECT_SOURCE_DIR}/debian/libbimix2.lintian-overrides
   DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${BIMIX_DEB_PACKAGE_library} COMPONENT library)
 file(STRINGS ${PROJECT_SOURCE_DIR}/src/library/exported_symbols.txt bimix_exported REGEX "^bimix_")
-set(symbols "libbimix.so.1 ${BIMIX_DEB_PACKAGE_library} #MINVER#\n* Build-Depends-Package: ${BIMIX_DEB_PACKAGE_development}\n BIMIX_1@BIMIX_1 1.0.0\n")
+# Every symbol is as old as the SONAME: libbimix.so.2 begins with 1.1.0.
+set(symbols "libbimix.so.2 ${BIMIX_DEB_PACKAGE_library} #MINVER#\n* Build-Depends-Package: ${BIMIX_DEB_PACKAGE_development}\n BIMIX_2@BIMIX_2 1.1.0\n")
 foreach(symbol ${bimix_exported})
-  string(APPEND symbols " ${symbol}@BIMIX_1 1.0.0\n")
+  string(APPEND symbols " ${symbol}@BIMIX_2 1.1.0\n")
 endforeach()
 file(WRITE ${PROJECT_BINARY_DIR}/debian-library/symbols "${symbols}")
 file(WRITE ${PROJECT_BINARY_DIR}/debian-library/triggers "activate-noawait ldconfig\n")

@@ -13,7 +13,7 @@ set(BIMIX_PACKAGE_MAINTAINER "${BIMIX_RELEASE_MAINTAINER}"
 
 set(CPACK_PACKAGE_NAME bimix)
 # The packages of the library's components (cmake/packaging-debian.cmake).
-set(BIMIX_DEB_PACKAGE_library libbimix1)
+set(BIMIX_DEB_PACKAGE_library libbimix2)
 set(BIMIX_DEB_PACKAGE_development libbimix-dev)
 set(BIMIX_DEB_PACKAGE_python python3-bimix)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

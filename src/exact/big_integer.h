@@ -6,5 +6,6 @@
 
 using BigInteger = boost::multiprecision::cpp_int;
 
-// 10^k for k >= 0, made once and kept.
-const BigInteger& PowerOfTen(int k);
+// 10^k for k >= 0: the common ones from a table made once for every thread
+// (about 4 kB), any larger one computed when asked.
+BigInteger PowerOfTen(int k);

@@ -31,6 +31,10 @@ struct ExactValue {
 constexpr int MinDecimals = 1;
 constexpr int MaxDecimals = 26;
 
+// The field of a value with `decimals` decimals in bimix-pool's layout: a
+// one-digit value of either sign fits it.
+constexpr size_t ExactFieldWidth(int decimals) { return size_t(decimals) + 3; }
+
 // |x| x 10^shift rounded to an integer, ties to even.
 BigInteger RoundedMagnitude(const ExactValue& x, int shift);
 

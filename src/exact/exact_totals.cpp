@@ -65,7 +65,7 @@ struct ExactSink {
       length = FormatExactValue(x, Decimals, text);
     }
     char field[1 + MaxExactTextLength + MaxDecimals + 3];
-    Out.append(field, LayField(field, text, length, size_t(Decimals) + 3));
+    Out.append(field, LayField(field, text, length, ExactFieldWidth(Decimals)));
     return true;
   }
   bool LineEnd() {

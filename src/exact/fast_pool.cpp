@@ -26,21 +26,20 @@ struct NarrowPowers {
 };
 constexpr NarrowPowers Narrow10;
 
-const FixedInteger* WidePowersOfTen() {
-  static FixedInteger powers[MaxWidePower + 1];
-  if (powers[0] == 0) {
-    powers[0] = 1;
-    for (int k = 1; k <= MaxWidePower; ++k) powers[k] = powers[k - 1] * 10;
+// The same in 256 bits, made by the compiler: shared by every thread, and
+// written by none.
+struct WidePowers {
+  FixedInteger Values[MaxWidePower + 1];
+  constexpr WidePowers() : Values() {
+    Values[0] = 1;
+    for (int k = 1; k <= MaxWidePower; ++k) Values[k] = Values[k - 1] * 10;
   }
-  return powers;
-}
+};
+constexpr WidePowers Wide10;
 
-const FixedInteger& AdditionBound() {
-  static const FixedInteger bound = FixedInteger(1) << 192;
-  return bound;
-}
+constexpr FixedInteger AdditionBound = FixedInteger(1) << 192;
 
-bool BelowAdditionBound(const FixedInteger& value) { return value < AdditionBound() && value > -AdditionBound(); }
+bool BelowAdditionBound(const FixedInteger& value) { return value < AdditionBound && value > -AdditionBound; }
 
 // The bits of |value| (0 for zero).
 unsigned BitsOf(const FixedInteger& value) { return value == 0 ? 0 : unsigned(msb(abs(value))) + 1; }
@@ -81,7 +80,7 @@ bool ScaleWide(FixedInteger& value, int power) {
   if (power > MaxWidePower) return false;
   // 10^power < 2^(3.33 power): bits(value) + 4 power bounds the product's bits.
   if (BitsOf(value) + 4 * unsigned(power) >= SumBits) return false;
-  value *= WidePowersOfTen()[power];
+  value *= Wide10.Values[power];
   return true;
 }
 

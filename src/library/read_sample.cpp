@@ -1,81 +1,48 @@
-// bimix_read_path, bimix_read_bytes and bimix_count_elements: a sample file
-// read by the exact reader (the read stage's byte rules and number syntax),
-// each element kept both as the exact value of its text and as the six-byte
-// real that BimixD's read stage stores for it.
+// bimix_read_path, bimix_read_bytes and bimix_count_elements (release
+// 1.0's records): a sample read by the read stage's rules (reading.h) into
+// a record of fixed capacity, each element kept both as the exact value of
+// its text and as the six-byte real that BimixD's read stage stores for it.
 #include <cstring>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "bimix.h"
-#include "exact/sample_input.h"
-#include "library/input_origin.h"
+#include "library/caller_float.h"
 #include "library/library_errors.h"
+#include "library/reading.h"
 #include "library/sample_records.h"
-#include "pooling/float_env.h"
-#include "pooling/real6.h"
 #include "statsfile/layout.h"
 
 namespace {
 
-
-// The six-byte view, element by element, as the read stage converts a
-// token: its extended value, narrowed.  The first element beyond the range
-// is noted; the view is then not given.
-struct SixByteView {
-  SampleStats Stats;
-  int N;
-  Real6 Size;
-  int Status;
-  uint64_t Element;
-};
-
-void ViewElement(void* context, uint64_t element, const NumberParts& parts) {
-  SixByteView& view = *static_cast<SixByteView*>(context);
-  if (view.Status != 0) return;
-  Extended value = 0;
-  NumberValue(parts, &value);  // within the extended range: the reader has checked
-  Real6 stored;
-  if (!ExtendedToReal6(value, stored)) {
-    view.Status = 205;
-    view.Element = element;
-    return;
-  }
-  const int n = view.N;
-  const uint64_t k = element - 1, v = uint64_t(n);
-  if (k < v) {
-    view.Stats.Means[k + 1] = stored;
-  } else if (k < 2 * v) {
-    view.Stats.StdDevs[k - v + 1] = stored;
-  } else if (k < 2 * v + v * v) {
-    const uint64_t c = k - 2 * v;
-    view.Stats.Correlations[c % v + 1][c / v + 1] = stored;
-  } else {
-    view.Size = stored;
-  }
-}
-
-int ReadSample(SampleInput& input, const InputOrigin& origin, const char* name, int n, bimix_sample* sample,
-               bimix_error* error) {
+int ReadRecord(const SampleOrigin& origin, int n, bimix_sample* sample, bimix_error* error) {
   NoError(error);
-  NameFile(error, name);
-  if (n < 1 || n > BIMIX_MAX_VARIABLES || sample == nullptr) return Fail(error, BIMIX_BAD_ARGUMENT, 0);
-  std::unique_ptr<SixByteView> view(new SixByteView{});
-  view->N = n;
+  if (sample == nullptr) return Refuse(error, "sample is NULL");
+  if (n != BIMIX_INFER && (n < 1 || n > BIMIX_MAX_VARIABLES))
+    return Refuse(error, "n is " + std::to_string(n) + ", not 1 to 50 or BIMIX_INFER");
+  std::unique_ptr<SampleInput> input(new SampleInput);
+  SampleReading reading;
+  reading.Variables = n;
+  reading.MaxVariables = BIMIX_MAX_VARIABLES;
+  reading.SixByte = true;
   std::vector<ExactNumber> elements;
-  const ElementWatcher watcher{ViewElement, view.get()};
-  const int read = ReadOriginElements(input, origin, LayoutElementCount(n), 0, elements, error, &watcher);
+  const int read = ReadSample(*input, origin, reading, elements, error);
   if (read != BIMIX_OK) return read;
 
+  n = reading.Found;
+  std::unique_ptr<SampleStats> record(new SampleStats{});
   memset(sample, 0, sizeof *sample);
   sample->n = n;
-  sample->real6_status = view->Status;
-  sample->real6_element = view->Element;
-  if (view->Status == 0) {
-    const CallerFloat sizing = EnterCallerFloat();
-    view->Stats.Size = TruncToCount(Real6ToExtended(view->Size));
-    LeaveCallerFloat(sizing);
-    StatsToSample(view->Stats, n, *sample);
+  const uint64_t beyond = reading.FirstBeyond.Element;
+  if (beyond != 0) {
+    sample->real6_status = 205;
+    sample->real6_element = beyond;
+  } else {
+    {
+      const CallerFloatScope arithmetic;
+      RecordOfViews(n, reading.Views, *record);
+    }
+    StatsToSample(*record, n, *sample);
   }
   for (int i = 0; i < n; ++i) {
     DecimalOf(elements[size_t(i)], sample->exact_means[i]);
@@ -92,61 +59,43 @@ int ReadSample(SampleInput& input, const InputOrigin& origin, const char* name, 
 extern "C" {
 
 int bimix_read_path(const char* path, int n, bimix_sample* sample, bimix_error* error) {
-  try {
-    NoError(error);
-    if (path == nullptr || path[0] == '\0') return Fail(error, BIMIX_BAD_ARGUMENT, 0);
-    std::unique_ptr<SampleInput> input(new SampleInput);
-    const int opened = OpenSampleInput(*input, path);
-    if (opened != 0) {
-      NameFile(error, path);
-      return Fail(error, BIMIX_FILE, opened);
+  return Guard(error, [&]() -> int {
+    if (path == nullptr) {
+      NoError(error);
+      return Refuse(error, "path is NULL");
     }
-    const InputOrigin origin{path, nullptr, 0};
-    return ReadSample(*input, origin, path, n, sample, error);
-  } catch (const std::bad_alloc&) {
-    return Fail(error, BIMIX_NO_MEMORY, 0);
-  }
+    return ReadRecord(PathOrigin(path), n, sample, error);
+  });
 }
 
 int bimix_read_bytes(const void* bytes, size_t length, const char* name, int n, bimix_sample* sample,
                      bimix_error* error) {
-  try {
-    NoError(error);
-    if (bytes == nullptr && length != 0) return Fail(error, BIMIX_BAD_ARGUMENT, 0);
-    std::unique_ptr<SampleInput> input(new SampleInput);
-    OpenSampleMemory(*input, bytes, length);
-    const InputOrigin origin{nullptr, bytes, length};
-    return ReadSample(*input, origin, name, n, sample, error);
-  } catch (const std::bad_alloc&) {
-    return Fail(error, BIMIX_NO_MEMORY, 0);
-  }
+  return Guard(error, [&]() -> int {
+    if (bytes == nullptr && length != 0) {
+      NoError(error);
+      return Refuse(error, "bytes is NULL and length is " + std::to_string(length));
+    }
+    return ReadRecord(BytesOrigin(bytes, length, name), n, sample, error);
+  });
 }
 
 int bimix_count_elements(const void* bytes, size_t length, uint64_t limit, uint64_t* count, bimix_error* error) {
-  try {
+  return Guard(error, [&]() -> int {
     NoError(error);
-    if ((bytes == nullptr && length != 0) || count == nullptr || limit > (uint64_t(1) << 40))
-      return Fail(error, BIMIX_BAD_ARGUMENT, 0);
+    if (bytes == nullptr && length != 0) return Refuse(error, "bytes is NULL and length is " + std::to_string(length));
+    if (count == nullptr) return Refuse(error, "count is NULL");
+    if (limit > (uint64_t(1) << 40)) return Refuse(error, "limit is beyond 2^40");
     std::unique_ptr<SampleInput> input(new SampleInput);
-    OpenSampleMemory(*input, bytes, length);
+    const SampleOrigin origin = BytesOrigin(bytes, length, nullptr);
+    SampleReading reading;
+    reading.JustCount = true;
+    reading.Limit = limit;
     std::vector<ExactNumber> elements;
-    InputFault fault;
-    const CallerFloat caller = EnterCallerFloat();
-    const bool read = ReadElements(*input, -1, int64_t(limit), elements, fault);
-    LeaveCallerFloat(caller);
-    if (!read && fault.Kind == InputFaultKind::None) {
-      *count = limit + 1;
-      return BIMIX_OK;
-    }
-    if (!read) {
-      const InputOrigin origin{nullptr, bytes, length};
-      return FailReading(error, fault, *input, ReopenOrigin, const_cast<InputOrigin*>(&origin));
-    }
-    *count = elements.size();
+    const int read = ReadSample(*input, origin, reading, elements, error);
+    if (read != BIMIX_OK) return read;
+    *count = reading.Count;
     return BIMIX_OK;
-  } catch (const std::bad_alloc&) {
-    return Fail(error, BIMIX_NO_MEMORY, 0);
-  }
+  });
 }
 
 }  // extern "C"

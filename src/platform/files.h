@@ -3,7 +3,9 @@
 // once the new one is complete), read and write bytes in sequence, close.
 //
 // Every operation gives back an outcome: 0 for success, FileInterrupted when
-// a break arrived while it waited (a FIFO, a pipe), or else the number that
+// a break arrived while it waited (a FIFO, a pipe; for an open of an input,
+// a read or a write, any signal that interrupted it on POSIX: its caller
+// makes it again unless it asks to stop), or else the number that
 // the run-time stop report shows for the failure: the system's own error
 // number (POSIX errno; on Windows the GetLastError code, mapped into 1..255
 // by the table of the Windows room), and DiskFull when the storage took

@@ -31,6 +31,7 @@
 #include "pooling/extended.h"
 
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 #include "pooling/float_env.h"
@@ -620,9 +621,9 @@ ExtendedBits FromDouble(double value) {
   // run's control word.
   const ArithmeticFault fault{false, flags, RunControlWord, caller};
   if (SoftFloat.Trap != nullptr) SoftFloat.Trap(fault);
-  // No trap installed and a fault unmasked: the unit would end the process
-  // by its signal.
-  __builtin_trap();
+  // No trap installed and a fault unmasked: a fault of the program (the
+  // library runs every operation masked), which its caller is told of.
+  throw std::logic_error("an unmasked fault of the 80-bit arithmetic outside a run");
 }
 
 }  // namespace soft_extended

@@ -23,7 +23,8 @@
 // trap, one for each thread, as each thread has its own unit.  A thread
 // starts with every fault masked, as a library's caller finds the unit; a
 // program's start-up unmasks the run's faults (InitFloatEnvironment) and
-// installs its trap.
+// installs its trap.  An unmasked fault without a trap is a fault of the
+// program, thrown as std::logic_error (a library's entry points catch it).
 struct SoftFloatState {
   uint8_t Flags;        // the sticky exception flags (FloatInvalid ...)
   bool Masked;          // every fault masked: no operation faults

@@ -1,6 +1,7 @@
 // The floating-point environment of the software backend (see float_env.h):
 // the control word and the sticky flags are kept in SoftFloat, and every
 // operation checks its own faults (extended_software.h), so nothing traps.
+// The run's start-up, which installs the stop, is float_start_software.cpp.
 #include "pooling/float_env.h"
 
 #include <cstring>

@@ -1,35 +1,24 @@
-// The floating-point environment on the x87 unit (see float_env.h).  Faults
-// are trapped: the unit raises an unmasked fault at the next floating-point
-// instruction after the faulting one, before that instruction runs, so no
-// result of the faulting operation is ever stored.  The platform's trap hands
-// the program's handler the unit's saved status and control words, from which
-// the stop number comes, and the faulting instruction, which is the stop's
-// place.
+// The floating-point environment on the x87 unit (see float_env.h): the
+// run's control word, the masked sections, the caller's environment saved
+// and given back.  The trap of the run's faults is float_trap_x87.cpp, apart,
+// so that a library that links these installs no handler.
 #include "pooling/float_env.h"
 
 #include <cstdint>
 
-#include "platform/fault_trap.h"
-
-namespace {
-
-void LoadControlWord(uint16_t word) { asm volatile("fldcw %0" ::"m"(word) : "memory"); }
-
-}  // namespace
+#include "pooling/x87_control.h"
 
 void InitFloatEnvironment() {
   asm volatile("fninit" ::: "memory");
-  LoadControlWord(RunControlWord);
+  LoadX87ControlWord(RunControlWord);
 }
-
-void TrapFloatFaults(FaultHandler handler) { InstallFaultTrap(handler); }
 
 MaskedFloatSection EnterMaskedFloat() {
   MaskedFloatSection section;
   asm volatile("fnstcw %0" : "=m"(section.SavedControlWord)::"memory");
   // fldcw waits for the unit: a fault still pending traps here, before the
   // flags are cleared.
-  LoadControlWord(MaskedControlWord);
+  LoadX87ControlWord(MaskedControlWord);
   asm volatile("fnclex" ::: "memory");
   return section;
 }
@@ -42,7 +31,7 @@ uint8_t MaskedFloatFlags() {
 
 void LeaveMaskedFloat(MaskedFloatSection section) {
   asm volatile("fnclex" ::: "memory");
-  LoadControlWord(section.SavedControlWord);
+  LoadX87ControlWord(section.SavedControlWord);
 }
 
 CallerFloat EnterCallerFloat() {
@@ -50,7 +39,7 @@ CallerFloat EnterCallerFloat() {
   // fnstenv masks every fault as it saves, so nothing of the caller's traps.
   asm volatile("fnstenv %0" : "=m"(caller.Saved)::"memory");
   asm volatile("fnclex" ::: "memory");
-  LoadControlWord(MaskedControlWord);
+  LoadX87ControlWord(MaskedControlWord);
   return caller;
 }
 

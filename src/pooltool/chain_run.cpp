@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "exact/sample_input.h"
+#include "platform/break_event.h"
 #include "platform/files.h"
 #include "pooling/float_env.h"
 #include "pooling/pool.h"

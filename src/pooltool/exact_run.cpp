@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "exact/exact_totals.h"
+#include "exact/sample_check.h"
 #include "exact/sample_input.h"
 #include "platform/break_event.h"
 #include "pooltool/element_names.h"
 #include "pooltool/input_faults.h"
 #include "pooltool/pool_output.h"
 #include "pooltool/report.h"
-#include "pooltool/sample_check.h"
 #include "statsfile/layout.h"
 #include "stop/stop.h"
 
@@ -40,6 +40,18 @@ bool SampleSize(const char* name, int n, const ExactNumber& number, const InputF
       return false;
   }
   return false;
+}
+
+// --check's report of a finding: the file, the element and what is wrong.
+struct CheckedFile {
+  const char* Name;
+  int Variables;
+};
+
+void SayFinding(void* context, const SampleFinding& finding) {
+  const CheckedFile& file = *static_cast<const CheckedFile*>(context);
+  Say(FileLabel(file.Name) + ": " +
+      (finding.Element != 0 ? ElementName(file.Variables, finding.Element) + ": " : std::string()) + finding.What);
 }
 
 }  // namespace
@@ -74,7 +86,8 @@ int RunExactPool(const PoolOptions& options) {
     if (f == 0) StartExactTotals(totals, n);
     BigInteger size;
     if (!SampleSize(name, n, elements[size_t(LayoutElementCount(n) - 1)], fault, size)) return ExitInputOrOutput;
-    if (options.Check && !CheckSample(name, n, elements, size)) impossible = true;
+    CheckedFile checked{name, n};
+    if (options.Check && !CheckSample(n, elements, size, SayFinding, &checked)) impossible = true;
     AddExactTotals(totals, elements, size);
   }
   if (impossible) return ExitInputOrOutput;

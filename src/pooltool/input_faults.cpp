@@ -1,6 +1,7 @@
 // The reports of the inputs (see input_faults.h).
 #include "pooltool/input_faults.h"
 
+#include "platform/break_event.h"
 #include "pooltool/element_names.h"
 #include "pooltool/report.h"
 #include "stop/stop.h"
@@ -22,8 +23,17 @@ std::string TokenText(const uint8_t* token, size_t length) {
   return text;
 }
 
+namespace {
+
+bool BreakGiven(void*) { return BreakRaised(); }
+
+// A break ends a reading that waits or goes on block after block.
+constexpr SampleInputHooks BreakEndsReading{BreakGiven, nullptr, nullptr};
+
+}  // namespace
+
 bool OpenReported(SampleInput& input, const char* name) {
-  const int outcome = OpenSampleInput(input, name);
+  const int outcome = OpenSampleInput(input, name, &BreakEndsReading);
   if (outcome == FileInterrupted) Halt(ExitBreak);
   if (outcome == 0) return true;
   Say(FileLabel(name) + ": cannot open: " + OutcomeText(outcome));

@@ -98,9 +98,11 @@ Outcome ReadElement(TextInput& input, Sink& sink) {
 }
 
 // The check and the read of one input alone, one element: where both lie in
-// the block the sink is handed the token at once.
+// the block the sink is handed the token at once.  *endedAtCheck, when
+// given, tells whether an end of the data was found by the element check
+// (an empty line, 26 or the end right after a line end) or by the read.
 template <class Sink>
-Outcome NextElement(TextInput& input, Sink& sink) {
+Outcome NextElement(TextInput& input, Sink& sink, bool* endedAtCheck = nullptr) {
   if (const uint8_t* const at = ElementInBlock(input); at != nullptr) {
     const uint8_t* const end = input.Block + input.Length;
     const uint64_t offset = input.BlockStart + size_t(at - input.Block);
@@ -115,6 +117,7 @@ Outcome NextElement(TextInput& input, Sink& sink) {
     }
   }
   const Outcome checked = CheckElement(input, sink);
+  if (endedAtCheck != nullptr) *endedAtCheck = !checked.Ok();
   if (!checked.Ok()) return checked;
   return ReadElement(input, sink);
 }

@@ -23,13 +23,13 @@ constexpr int64_t LayoutElementCount(int n) { return 2 * int64_t(n) + int64_t(n)
 // The n, from 0 to maxVariables, of a file whose whole data is count
 // elements: count must be (n + 1)^2 exactly.
 inline bool VariablesOfElementCount(uint64_t count, int maxVariables, int& n) {
-  for (int v = 0; v <= maxVariables; ++v) {
-    if (uint64_t(LayoutElementCount(v)) == count) {
-      n = v;
-      return true;
-    }
-  }
-  return false;
+  // The root of count, from below: r^2 <= count < (r + 1)^2.
+  uint64_t root = 0;
+  for (uint64_t bit = uint64_t(1) << 31; bit != 0; bit >>= 1)
+    if ((root + bit) * (root + bit) <= count) root += bit;
+  if (maxVariables < 0 || root == 0 || root * root != count || root - 1 > uint64_t(maxVariables)) return false;
+  n = int(root - 1);
+  return true;
 }
 
 // The width of a value's field for texts with ten decimals.

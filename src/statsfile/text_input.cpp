@@ -22,10 +22,15 @@ void Empty(TextInput& input, const InputSettings& settings, const uint8_t* memor
   input.Block[0] = BlockEndByte;
 }
 
-// Ends the bytes with the outcome of the read that ended them.
+// Ends the bytes with the outcome of the read that ended them; the block
+// that was passed is left behind, empty, at the offset of the end.
 int EndBytes(TextInput& input, int failure) {
   input.Failure = failure;
   input.Ended = true;
+  input.BlockStart += input.Length;
+  input.Position = 0;
+  input.Length = 0;
+  input.Block[0] = BlockEndByte;
   return -1;
 }
 
@@ -39,7 +44,12 @@ Outcome OpenTextInput(TextInput& input, const InputSettings& settings, const cha
     input.File = StandardFile(StandardStream::Input);
     return Done();
   }
-  return FileOutcome(settings.Ops->OpenInput(name, input.File));
+  // A FIFO's opening that a signal interrupted asks the hook, as a read does.
+  int outcome;
+  while ((outcome = settings.Ops->OpenInput(name, input.File)) == FileInterrupted) {
+    if (settings.Hook.Interrupted()) return BreakOutcome();
+  }
+  return FileOutcome(outcome);
 }
 
 void OpenTextMemory(TextInput& input, const InputSettings& settings, const void* bytes, size_t length) {
@@ -61,6 +71,9 @@ Outcome CloseTextInput(TextInput& input) {
 
 int RefillInput(TextInput& input) {
   if (input.Ended) return -1;
+  const BlockWatch& watch = input.Settings.Watch;
+  if (watch.Passed != nullptr && input.Length != 0)
+    watch.Passed(watch.Context, input.BlockStart, input.Block, input.Length);
   const size_t blockSize = input.Settings.BlockSize;
   for (;;) {
     size_t got = 0;
@@ -84,8 +97,8 @@ int RefillInput(TextInput& input) {
     input.Length = got;
     input.Block[got] = BlockEndByte;
     if (input.Settings.Hook.Interrupted()) {
+      // The new block is dropped: the bytes end where it began.
       input.Length = 0;
-      input.Block[0] = BlockEndByte;
       return EndBytes(input, FileInterrupted);
     }
     return input.Block[0];

@@ -23,13 +23,22 @@
 constexpr size_t MaxInputBlock = 65536;
 constexpr size_t ProgramInputBlock = 4096;
 
+// What a caller may be shown of the bytes: every block the input leaves for
+// the next one (its offset in the file, its bytes), before it is overwritten
+// (a locator counts lines in them).
+struct BlockWatch {
+  void (*Passed)(void* context, uint64_t offset, const uint8_t* bytes, size_t length) = nullptr;
+  void* Context = nullptr;
+};
+
 // How an input reaches its file: the file operations to use, the hook asked
-// while it waits and between blocks, and the size of its blocks (at most
-// MaxInputBlock).
+// while it waits and between blocks, the size of its blocks (at most
+// MaxInputBlock), and who is shown the blocks passed.
 struct InputSettings {
   const FileOperations* Ops;
   InterruptHook Hook;
   size_t BlockSize;
+  BlockWatch Watch = {};
 };
 
 struct TextInput {
@@ -65,7 +74,9 @@ void StartTextInput(TextInput& input, const InputSettings& settings, SystemFile 
 // memory); gives the close's outcome.
 Outcome CloseTextInput(TextInput& input);
 
-// Fills an empty block; the next byte, or -1 at the end of the bytes.
+// Fills an empty block; the next byte, or -1 at the end of the bytes.  At
+// the end the block is left empty (Length 0) at the offset of the end, so
+// that InputOffset stays the offset of the next byte.
 int RefillInput(TextInput& input);
 
 // The next byte, or -1 at the end of the bytes; the byte stays unread.

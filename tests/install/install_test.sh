@@ -184,13 +184,13 @@ check_messages() {
 # What the library installs (lib is the prefix's library folder).
 libdir=$(cd "$prefix" && { ls -d lib/*/libbimix.so lib/libbimix.so 2>/dev/null || true; } | head -n 1 | xargs -r dirname)
 libdir=${libdir:-lib}
-library_files=(include/bimix.h "$libdir/libbimix.so" "$libdir/libbimix.so.1" "$libdir/libbimix.so.$version"
+library_files=(include/bimix.h "$libdir/libbimix.so" "$libdir/libbimix.so.2" "$libdir/libbimix.so.2.${version#*.}"
   "$libdir/libbimix.a" "$libdir/pkgconfig/bimix.pc" "$libdir/cmake/bimix/bimixConfig.cmake"
   "$libdir/cmake/bimix/bimixConfigVersion.cmake" "$libdir/cmake/bimix/bimixTargets.cmake"
   $(cd "$prefix" && ls "$libdir"/cmake/bimix/bimixTargets-*.cmake)
-  share/lintian/overrides/libbimix1)
+  share/lintian/overrides/libbimix2)
 # Each Debian package's copyright file and changelog.
-doc_packages=(libbimix1 libbimix-dev)
+doc_packages=(libbimix2 libbimix-dev)
 # The Python module, where the build has it.
 pythondir=lib/python3/dist-packages
 module=$(cd "$build/python/bimix" 2>/dev/null && ls _bimix*.so 2>/dev/null || true)
@@ -240,9 +240,10 @@ open("module-pooled.txt", "wb").write(bimix.pool(["first.txt", "second.txt"]).te
     cmp -s "$work/run/pooled.txt" "$work/run/module-pooled.txt" || fail "the installed module's pool: not bimix-pool's bytes"
   fi
 
-  # The library the program loaded is the prefix's.
-  LD_LIBRARY_PATH=$prefix/$libdir ldd "$work/library_check" | grep -qF "$prefix/$libdir/libbimix.so.1" ||
-    fail "library_check does not load the prefix's libbimix.so.1"
+  # The library the program loaded is the prefix's (ldd's list read whole:
+  # cut off by grep -q's exit, it would fail the pipeline).
+  loaded=$(LD_LIBRARY_PATH=$prefix/$libdir ldd "$work/library_check")
+  grep -qF "$prefix/$libdir/libbimix.so.2" <<<"$loaded" || fail "library_check does not load the prefix's libbimix.so.2"
 
   # A CMake project finds the installed package.
   mkdir -p "$work/consumer"

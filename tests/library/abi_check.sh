@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The library's ABI: the symbols that libbimix.so exports are exactly those
 # of the list kept in the tree, each a function that bimix.h declares, and
-# every function bimix.h declares is on the list.  The SONAME is libbimix.so.1.
+# every function bimix.h declares is on the list.  The SONAME is libbimix.so.2
+# and every symbol has the version node BIMIX_2.
 #
 #   abi_check.sh LIBRARY HEADER LIST
 set -euo pipefail
@@ -14,7 +15,7 @@ fail() {
 }
 
 # Every defined dynamic symbol except the version node.
-exported=$(nm -D --defined-only "$library" | awk '$3 != "" {sub(/@.*/, "", $3); print $3}' | grep -vx 'BIMIX_1' | sort)
+exported=$(nm -D --defined-only "$library" | awk '$3 != "" {sub(/@.*/, "", $3); print $3}' | grep -vx 'BIMIX_2' | sort)
 kept=$(grep -v '^#' "$list" | sort)
 declared=$(grep -o '^BIMIX_EXPORT [^(]*(' "$header" | sed 's/($//; s/.*[ *]//' | sort)
 
@@ -22,7 +23,9 @@ declared=$(grep -o '^BIMIX_EXPORT [^(]*(' "$header" | sed 's/($//; s/.*[ *]//' |
 [ "$declared" = "$kept" ] || fail "the functions of bimix.h differ from $list: $(diff <(echo "$kept") <(echo "$declared") | grep '^[<>]' | tr '\n' ' ')"
 nm -D --defined-only "$library" | awk '{print $2}' | grep -qv '^[TA]$' && fail "data or weak symbols exported: $(nm -D --defined-only "$library" | grep -v ' [TA] ')"
 soname=$(objdump -p "$library" | awk '$1 == "SONAME" {print $2}')
-[ "$soname" = libbimix.so.1 ] || fail "SONAME is '$soname', expected libbimix.so.1"
+[ "$soname" = libbimix.so.2 ] || fail "SONAME is '$soname', expected libbimix.so.2"
+unversioned=$(nm -D --defined-only "$library" | awk '$3 != "" && $3 != "BIMIX_2" && $3 !~ /@@?BIMIX_2$/ {print $3}')
+[ -z "$unversioned" ] || fail "symbols without the version BIMIX_2: $unversioned"
 
 [ "$failures" = 0 ] || exit 1
 echo "abi_check: $(echo "$kept" | wc -l) symbols, SONAME $soname"

@@ -146,7 +146,7 @@ def test_a_value_beyond_the_six_byte_range_fails_only_in_its_six_byte_view():
 
 @pytest.mark.parametrize("text, n, error, number, line, column", [
     (b" 1.5\r\n 2.5x\r\n 1\r\n 3\r\n", 1, bimix.BadNumberError, 106, 2, 2),
-    (b" 1\n 2 1\r\r 3", 1, bimix.NotEnoughElementsError, 0, 2, 1),  # an empty line ends the data
+    (b" 1\n 2 1\r\r 3", 1, bimix.NotEnoughElementsError, 0, 3, 1),  # an empty line ends the data (on line 3: an LF ends a line)
     (b" 1 2\x1a 1 3", 1, bimix.NotEnoughElementsError, 0, 1, 5),     # so does Ctrl-Z
     (b" 1 2 1 3", 60, bimix.ArgumentError, 0, 0, 0),
     (b" 1E5000 2 1 3", 1, bimix.BadNumberError, 106, 1, 2),          # beyond the 80-bit range

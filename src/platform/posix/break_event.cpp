@@ -1,7 +1,8 @@
 // The break on POSIX (see break_event.h): SIGINT raises the flag and writes a
 // byte to the wake pipe.  The handler is installed without SA_RESTART, so a
 // blocking read or open returns with EINTR and the caller can look at the
-// flag.
+// flag.  The installing is break_handler.cpp, apart from the flag, which the
+// file operations read, so that the library has no handler to install.
 #include "platform/break_event.h"
 
 #include <fcntl.h>
@@ -16,7 +17,9 @@ volatile sig_atomic_t Raised = 0;
 int WakeRead = -1;
 volatile sig_atomic_t WakeWrite = -1;
 
-void OnInterrupt(int) {
+}  // namespace
+
+void OnBreakSignal(int) {
   int savedErrno = errno;
   Raised = 1;
   if (WakeWrite >= 0) {
@@ -24,16 +27,6 @@ void OnInterrupt(int) {
     (void)ignored;
   }
   errno = savedErrno;
-}
-
-}  // namespace
-
-void InstallBreakHandler() {
-  struct sigaction sa = {};
-  sa.sa_handler = OnInterrupt;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;
-  sigaction(SIGINT, &sa, nullptr);
 }
 
 bool BreakRaised() { return Raised != 0; }

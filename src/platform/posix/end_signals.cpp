@@ -1,4 +1,6 @@
-// The fatal-signal clean-ups (see room.h).
+// The fatal-signal clean-ups (see room.h): the list and the signals; the
+// handlers that run them are installed by fatal_signals.cpp, which only the
+// programs' start-up reaches.
 #include <array>
 #include <csignal>
 
@@ -22,20 +24,11 @@ constexpr int EndingSignals[] = {
 std::array<SignalCleanup, 4> Cleanups{};
 volatile sig_atomic_t CleanupCount = 0;
 
-void OnFatalSignal(int signal) {
-  for (int i = CleanupCount - 1; i >= 0; --i) Cleanups[size_t(i)]();
-  struct sigaction sa = {};
-  sa.sa_handler = SIG_DFL;
-  sigemptyset(&sa.sa_mask);
-  sigaction(signal, &sa, nullptr);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, signal);
-  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-  raise(signal);
-}
-
 }  // namespace
+
+void RunSignalCleanups() {
+  for (int i = CleanupCount - 1; i >= 0; --i) Cleanups[size_t(i)]();
+}
 
 void AddSignalCleanup(SignalCleanup cleanup) {
   if (size_t(CleanupCount) < Cleanups.size()) {
@@ -55,14 +48,9 @@ void AddHeldDuringHandlers(sigset_t& set) {
   sigaddset(&set, SIGCONT);
 }
 
-void InstallFatalSignalHandlers() {
-  struct sigaction sa = {};
-  sa.sa_handler = OnFatalSignal;
-  sigemptyset(&sa.sa_mask);
-  AddHeldDuringHandlers(sa.sa_mask);
-  sa.sa_flags = 0;
-  for (int s : EndingSignals) sigaction(s, &sa, nullptr);
-  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaction(s, &sa, nullptr);
+void ForEachEndingSignal(void (*act)(int signal, void* context), void* context) {
+  for (int s : EndingSignals) act(s, context);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) act(s, context);
 }
 
 void HoldEndingSignals(sigset_t& previous) {

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 
-#include "platform/break_event.h"
 #include "platform/posix/room.h"
 #include "platform/posix/system_calls.h"
 
@@ -30,44 +29,38 @@ bool CanOpenForReading(const char* name) {
   return readable;
 }
 
-// A FIFO's opening waits for its other end: a break given meanwhile ends the
-// wait.
+// A FIFO's opening waits for its other end: a signal meanwhile gives
+// FileInterrupted, as an interrupted read does.
 int OpenInput(const char* name, SystemFile& file) {
-  for (;;) {
-    int fd = Sys.Open(name, O_RDONLY | O_CLOEXEC, 0);
-    if (fd >= 0) {
-      file = SystemFile{fd};
-      return 0;
-    }
-    if (errno != EINTR) return errno;
-    if (BreakRaised()) return FileInterrupted;
+  int fd = Sys.Open(name, O_RDONLY | O_CLOEXEC, 0);
+  if (fd >= 0) {
+    file = SystemFile{fd};
+    return 0;
   }
+  return errno == EINTR ? FileInterrupted : errno;
 }
 
+// An open, read or write that a signal interrupted gives FileInterrupted,
+// whatever the signal: its caller knows whether it asks to stop (the
+// programs' break, the library's caller) and otherwise makes it again.
 int Read(SystemFile file, void* buffer, size_t size, size_t& got) {
   got = 0;
-  for (;;) {
-    ssize_t n = Sys.Read(Fd(file), buffer, size);
-    if (n >= 0) {
-      got = size_t(n);
-      return 0;
-    }
-    if (errno != EINTR) return errno;
-    if (BreakRaised()) return FileInterrupted;
+  ssize_t n = Sys.Read(Fd(file), buffer, size);
+  if (n >= 0) {
+    got = size_t(n);
+    return 0;
   }
+  return errno == EINTR ? FileInterrupted : errno;
 }
 
 int Write(SystemFile file, const void* bytes, size_t size, size_t& put) {
   put = 0;
-  for (;;) {
-    ssize_t n = Sys.Write(Fd(file), bytes, size);
-    if (n >= 0) {
-      put = size_t(n);
-      return 0;
-    }
-    if (errno != EINTR) return WriteErrorNumber(errno);
-    if (BreakRaised()) return FileInterrupted;
+  ssize_t n = Sys.Write(Fd(file), bytes, size);
+  if (n >= 0) {
+    put = size_t(n);
+    return 0;
   }
+  return errno == EINTR ? FileInterrupted : WriteErrorNumber(errno);
 }
 
 // A close that a signal interrupted has closed the descriptor all the same.

@@ -16,6 +16,12 @@ using SignalCleanup = void (*)();
 // Registers a clean-up (at most a handful).
 void AddSignalCleanup(SignalCleanup cleanup);
 
+// Runs every clean-up, newest first (from a handler).
+void RunSignalCleanups();
+
+// Calls act for every handled signal.
+void ForEachEndingSignal(void (*act)(int signal, void* context), void* context);
+
 // Installs the handlers: they run every clean-up, newest first, then end the
 // process by the same signal with its default action.
 void InstallFatalSignalHandlers();
@@ -32,6 +38,10 @@ void AddEndingSignals(sigset_t& set);
 // Adds the handled signals and SIGTSTP and SIGCONT to set: what every handler
 // of the room holds while it runs, and what HoldEndingSignals holds.
 void AddHeldDuringHandlers(sigset_t& set);
+
+// The handler of SIGINT: raises the break flag and wakes a wait
+// (async-signal-safe).
+void OnBreakSignal(int signal);
 
 // Holds the standard stream numbers of a process started without them (see
 // files.h).

@@ -1,11 +1,8 @@
-// The checks of --check (see sample_check.h).
-#include "pooltool/sample_check.h"
+// The checks of a sample's statistics (see sample_check.h).
+#include "exact/sample_check.h"
 
 #include <algorithm>
 #include <string>
-
-#include "pooltool/element_names.h"
-#include "pooltool/report.h"
 
 namespace {
 
@@ -63,10 +60,11 @@ bool PositiveSemidefinite(std::vector<BigInteger> m, int n) {
 
 }  // namespace
 
-bool CheckSample(const char* name, int n, const std::vector<ExactNumber>& elements, const BigInteger& size) {
+bool CheckSample(int n, const std::vector<ExactNumber>& elements, const BigInteger& size,
+                 void (*found)(void* context, const SampleFinding& finding), void* context) {
   bool possible = true;
-  auto Report = [&](uint64_t element, const std::string& what) {
-    Say(FileLabel(name) + ": " + ElementName(n, element) + ": " + what);
+  auto Report = [&](SampleFindingKind kind, uint64_t element, const std::string& what) {
+    found(context, SampleFinding{kind, element, what});
     possible = false;
   };
   const ExactNumber* deviations = elements.data() + n;
@@ -75,8 +73,9 @@ bool CheckSample(const char* name, int n, const std::vector<ExactNumber>& elemen
   auto ElementOf = [&](int i, int j) { return uint64_t(2 * n) + Cell(i, j) + 1; };
   for (int i = 1; i <= n; ++i) {
     const ExactNumber& s = deviations[i - 1];
-    if (s.Negative) Report(uint64_t(n + i), "a standard deviation below 0");
-    if (size == 1 && !IsZero(s)) Report(uint64_t(n + i), "a nonzero standard deviation with a sample size of 1");
+    if (s.Negative) Report(SampleFindingKind::NegativeSd, uint64_t(n + i), "a standard deviation below 0");
+    if (size == 1 && !IsZero(s))
+      Report(SampleFindingKind::SizeOneSpread, uint64_t(n + i), "a nonzero standard deviation with a sample size of 1");
   }
   int scale = 0;
   for (int j = 1; j <= n; ++j) {
@@ -84,12 +83,15 @@ bool CheckSample(const char* name, int n, const std::vector<ExactNumber>& elemen
       const ExactNumber& r = correlations[Cell(i, j)];
       scale = std::max(scale, -r.Exponent);
       if (i == j) {
-        if (r.Negative || CompareMagnitudeWithOne(r) != 0) Report(ElementOf(i, j), "a diagonal correlation other than 1");
+        if (r.Negative || CompareMagnitudeWithOne(r) != 0)
+          Report(SampleFindingKind::Diagonal, ElementOf(i, j), "a diagonal correlation other than 1");
       } else {
-        if (CompareMagnitudeWithOne(r) > 0) Report(ElementOf(i, j), "a correlation outside [-1, 1]");
+        if (CompareMagnitudeWithOne(r) > 0)
+          Report(SampleFindingKind::CorrelationRange, ElementOf(i, j), "a correlation outside [-1, 1]");
         if (i < j && BeyondRounding(r, correlations[Cell(j, i)]))
-          Report(ElementOf(i, j), "differs from correlation line " + std::to_string(i) + ", position " +
-                                      std::to_string(j) + " by more than the rounding of their decimals");
+          Report(SampleFindingKind::Asymmetric, ElementOf(i, j),
+                 "differs from correlation line " + std::to_string(i) + ", position " + std::to_string(j) +
+                     " by more than the rounding of their decimals");
       }
     }
   }
@@ -99,10 +101,8 @@ bool CheckSample(const char* name, int n, const std::vector<ExactNumber>& elemen
       for (int j = 1; j <= n; ++j)
         m[size_t(i - 1) * size_t(n) + size_t(j - 1)] =
             AtScale(correlations[Cell(i, j)], scale) + AtScale(correlations[Cell(j, i)], scale);
-    if (!PositiveSemidefinite(std::move(m), n)) {
-      Say(FileLabel(name) + ": the correlation matrix is not positive semidefinite");
-      possible = false;
-    }
+    if (!PositiveSemidefinite(std::move(m), n))
+      Report(SampleFindingKind::NotPositiveSemidefinite, 0, "the correlation matrix is not positive semidefinite");
   }
   return possible;
 }
