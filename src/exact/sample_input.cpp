@@ -55,7 +55,8 @@ struct ExactSink {
 
   // A plain decimal, scanned where it lies as the reader's quick scan takes
   // it; a watcher is shown the pieces of every token, which only Token makes.
-  size_t CommonToken(const uint8_t* at, const uint8_t* end, uint64_t) {
+  // Inline in the scanner's loop: it takes nearly every element.
+  [[gnu::always_inline]] size_t CommonToken(const uint8_t* at, const uint8_t* end) {
     if (!FastPathsBuilt || Watcher != nullptr) return 0;
     CommonForm form;
     const size_t length = ScanCommonForm(at, end, form);
@@ -102,6 +103,7 @@ bool ReadElements(SampleInput& input, int64_t count, int64_t limit, std::vector<
   fault.TokenLength = 0;
   const bool toTheEnd = count < 0;
   if (!toTheEnd && elements.size() < size_t(count)) elements.resize(size_t(count));
+  ExactSink sink{nullptr, fault, input, watcher, 0, false};
   for (int64_t k = 0; toTheEnd || k < count; ++k) {
     const uint64_t element = uint64_t(k) + 1;
     if (toTheEnd && k >= limit) {
@@ -115,7 +117,9 @@ bool ReadElements(SampleInput& input, int64_t count, int64_t limit, std::vector<
       return Fail(input, more ? InputFaultKind::None : InputFaultKind::Missing, element, fault);
     }
     if (toTheEnd && elements.size() <= size_t(k)) elements.resize(size_t(k) + 1);
-    ExactSink sink{&elements[size_t(k)], fault, input, watcher, element, toTheEnd || k + 1 == count};
+    sink.Number = &elements[size_t(k)];
+    sink.Element = element;
+    sink.KeepToken = toTheEnd || k + 1 == count;
     bool atCheck = false;
     const Outcome outcome = NextElement(input, sink, &atCheck);
     if (outcome.Ok()) continue;

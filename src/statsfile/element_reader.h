@@ -8,11 +8,12 @@
 //
 // A sink has three members:
 //
-//   size_t CommonToken(const uint8_t* at, const uint8_t* end, uint64_t offset)
+//   size_t CommonToken(const uint8_t* at, const uint8_t* end)
 //       a token that begins at `at` in the block, whose data end at `end`
-//       (*end is 0, and eight bytes may be loaded from anywhere before it):
-//       the sink may take it there if it is of the common form
-//       (number_scan.h) and give its length; 0 hands it to Token
+//       (*end is the end byte, BlockEndByte, and eight bytes may be loaded
+//       from anywhere before it): the sink may take it there if it is of
+//       the common form (number_scan.h) and give its length; 0 hands it to
+//       Token
 //   int Token(const uint8_t* token, size_t length, uint64_t offset)
 //       any token, whole (at most MaxTokenLength bytes), beginning at the
 //       file's offset `offset` (from 0): 0 when the sink took it, else the
@@ -79,12 +80,12 @@ Outcome ReadElement(TextInput& input, Sink& sink) {
   using namespace element_reader;
   if (!SkipSeparators(input)) return EndAt(input, PeekInputByte(input), sink);
   const uint8_t* const at = input.Block + input.Position;
-  const uint64_t offset = InputOffset(input);
-  const size_t common = sink.CommonToken(at, input.Block + input.Length, offset);
+  const size_t common = sink.CommonToken(at, input.Block + input.Length);
   if (common != 0) {
     input.Position += common;
     return Done();
   }
+  const uint64_t offset = InputOffset(input);
   if (const size_t length = TokenInBlock(input, at); length != 0) {
     input.Position += length;
     return TokenOutcome(sink.Token(at, length, offset));
@@ -104,13 +105,12 @@ Outcome ReadElement(TextInput& input, Sink& sink) {
 template <class Sink>
 Outcome NextElement(TextInput& input, Sink& sink, bool* endedAtCheck = nullptr) {
   if (const uint8_t* const at = ElementInBlock(input); at != nullptr) {
-    const uint8_t* const end = input.Block + input.Length;
-    const uint64_t offset = input.BlockStart + size_t(at - input.Block);
-    const size_t common = sink.CommonToken(at, end, offset);
+    const size_t common = sink.CommonToken(at, input.Block + input.Length);
     if (common != 0) {
       input.Position = size_t(at - input.Block) + common;
       return Done();
     }
+    const uint64_t offset = input.BlockStart + size_t(at - input.Block);
     if (const size_t length = TokenInBlock(input, at); length != 0) {
       input.Position = size_t(at - input.Block) + length;
       return element_reader::TokenOutcome(sink.Token(at, length, offset));

@@ -36,7 +36,7 @@ Outcome ReadSamples(int n, TextInput& first, TextInput& second, SampleStats& fir
 struct Real6Sink {
   Real6* Target;
 
-  size_t CommonToken(const uint8_t* at, const uint8_t* end, uint64_t) {
+  size_t CommonToken(const uint8_t* at, const uint8_t* end) {
     if (!FastPathsBuilt) return 0;
     ScannedNumber number;
     const size_t taken = ScanCommonNumber(at, end, number);

@@ -76,7 +76,7 @@ struct WalkSink {
   bool SixByte;
   uint64_t Start = 0;
 
-  size_t CommonToken(const uint8_t*, const uint8_t*, uint64_t) { return 0; }
+  size_t CommonToken(const uint8_t*, const uint8_t*) { return 0; }
   int Token(const uint8_t* token, size_t length, uint64_t offset) {
     Start = offset;
     if (SixByte) {

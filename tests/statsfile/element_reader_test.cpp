@@ -16,7 +16,7 @@ namespace {
 struct PlacesSink {
   std::string Places;
 
-  size_t CommonToken(const uint8_t*, const uint8_t*, uint64_t) { return 0; }
+  size_t CommonToken(const uint8_t*, const uint8_t*) { return 0; }
   int Token(const uint8_t* token, size_t length, uint64_t offset) {
     Places += std::to_string(offset) + "+" + std::to_string(length) + " ";
     return token[0] == 'x' ? InvalidNumericFormat : 0;
