@@ -25,6 +25,7 @@
 #include "driver/console_text.h"
 #include "driver/dialogue.h"
 #include "driver/file_exists.h"
+#include "driver/leftover_line.h"
 #include "driver/messages.h"
 #include "platform/break_event.h"
 #include "platform/process.h"
@@ -173,7 +174,9 @@ void Run(const Deliverable& deliverable, int argc, char** argv) {
   // A break given while the files were read or pooled ends the run here,
   // before the output file is touched.
   ActOnPendingBreak();
-  StopOn(WriteTotals(Records.OutputFile, Files(), WriteHook, itemCount, outputName, Records.Totals));
+  const Outcome written = WriteTotals(Records.OutputFile, Files(), WriteHook, itemCount, outputName, Records.Totals);
+  TellOutputLeftover(Records.OutputFile, outputName);
+  StopOn(written);
   deliverable.EndSuccessfulRun();
   Halt(0);
 }

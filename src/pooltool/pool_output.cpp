@@ -4,6 +4,7 @@
 #include "platform/break_event.h"
 #include "platform/files.h"
 #include "pooltool/report.h"
+#include "statsfile/leftover_notice.h"
 #include "statsfile/whole_output.h"
 #include "stop/stop.h"
 
@@ -21,6 +22,7 @@ bool WritePoolOutput(const char* name, const char* bytes, size_t count, const Fi
   if (name[0] == '\0') {
     if (StandardStreamClosed(StandardStream::Output)) return Failed("-", "write standard output", ClosedStreamError);
     const int outcome = WriteWholeFile(files, StandardFile(StandardStream::Output), bytes, count, true, BreakHook);
+    if (outcome == FileInterrupted) Halt(ExitBreak);
     if (outcome != 0) {
       Say("cannot write standard output: " + OutcomeText(outcome));
       return false;
@@ -28,7 +30,12 @@ bool WritePoolOutput(const char* name, const char* bytes, size_t count, const Fi
     return true;
   }
   OutputStep failed;
-  const int outcome = PutWholeOutput(files, name, bytes, count, BreakHook, &failed);
-  if (outcome == 0) return true;
-  return Failed(name, failed == OutputStep::Create ? "create" : "write", outcome);
+  OutputLeftover left;
+  const int outcome = PutWholeOutput(files, name, bytes, count, BreakHook, &failed, nullptr, &left);
+  if (outcome != 0) Failed(name, failed == OutputStep::Create ? "create" : "write", outcome);
+  // After the failure, where the complete result is; or a temporary file
+  // that could not be removed.
+  char notice[LeftoverNoticeCapacity];
+  if (LeftoverNotice(left, FileLabel(name).c_str(), notice, sizeof notice) > 0) Say(notice);
+  return outcome == 0;
 }

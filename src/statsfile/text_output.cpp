@@ -18,9 +18,11 @@ Outcome WriteAll(TextOutput& file, const uint8_t* bytes, size_t count) {
     size_t put = 0;
     const int outcome = file.Ops->Write(file.Output.File, bytes + done, count - done, put);
     if (outcome == FileInterrupted) {
-      // After the commit point the write goes on; the break waits for the
-      // next console operation.
-      if (!file.Committed && file.Hook.Interrupted()) return Fail(file, FileInterrupted);
+      // Only a write that waits for another program (a pipe, a device) is
+      // broken off; nothing of a file is at stake there, so the break ends
+      // the write even after the commit point, rather than leave it waiting
+      // for a reader that may never come.
+      if (file.Hook.Interrupted()) return Fail(file, FileInterrupted);
       continue;
     }
     if (outcome != 0) return Fail(file, outcome);
@@ -55,6 +57,7 @@ Outcome CreateTextOutput(TextOutput& file, const FileOperations& ops, const Inte
   file.Hook = hook;
   file.Used = 0;
   file.Committed = false;
+  file.Opened = false;
   file.Standard = name[0] == '\0';
   if (file.Standard) {
     if (StandardStreamClosed(StandardStream::Output)) return StopOutcome(ClosedStreamError);
@@ -62,7 +65,9 @@ Outcome CreateTextOutput(TextOutput& file, const FileOperations& ops, const Inte
     return Done();
   }
   file.Output = OpenedOutput{SystemFile{NoFileValue}, false};
-  return FileOutcome(ops.CreateOutput(name, file.Output));
+  const int outcome = ops.CreateOutput(name, file.Output);
+  file.Opened = outcome == 0;
+  return FileOutcome(outcome);
 }
 
 Outcome WriteOutputBytes(TextOutput& file, const char* bytes, size_t count) {
@@ -89,4 +94,9 @@ Outcome CloseTextOutput(TextOutput& file) {
   // says: nothing is taken away here any more.
   file.Committed = true;
   return FileOutcome(outcome);
+}
+
+OutputLeftover TextOutputLeftover(const TextOutput& file) {
+  if (!file.Opened) return OutputLeftover{nullptr, false};
+  return LeftoverOf(file.Output);
 }

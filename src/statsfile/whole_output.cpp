@@ -8,7 +8,12 @@ int WriteWholeFile(const FileOperations& ops, SystemFile file, const char* bytes
     if (!committed && hook.Interrupted()) return FileInterrupted;
     size_t put = 0;
     const int outcome = ops.Write(file, bytes + done, count - done, put);
-    if (outcome == FileInterrupted) continue;
+    if (outcome == FileInterrupted) {
+      // A write that waited for a pipe or a device: a break ends it,
+      // committed or not, for no file is cut short there.
+      if (hook.Interrupted()) return FileInterrupted;
+      continue;
+    }
     if (outcome != 0) return outcome;
     if (put == 0) return DiskFull;
     done += put;
@@ -16,12 +21,12 @@ int WriteWholeFile(const FileOperations& ops, SystemFile file, const char* bytes
   return 0;
 }
 
-int PutWholeOutput(const FileOperations& ops, const char* name, const char* bytes, size_t count,
-                   const InterruptHook& hook, OutputStep* failed, PendingOutput* state) {
+namespace {
+
+int PutOpened(const FileOperations& ops, OpenedOutput& output, const char* name, const char* bytes, size_t count,
+              const InterruptHook& hook, OutputStep* failed) {
   *failed = OutputStep::Create;
   if (hook.Interrupted()) return FileInterrupted;
-  OpenedOutput output;
-  output.State = state;
   int outcome = ops.CreateOutput(name, output);
   if (outcome != 0) return outcome;
   *failed = OutputStep::Write;
@@ -40,8 +45,22 @@ int PutWholeOutput(const FileOperations& ops, const char* name, const char* byte
   }
   outcome = WriteWholeFile(ops, output.File, bytes, count, committed, hook);
   if (outcome != 0) {
-    if (!committed) ops.AbandonOutput(output);
+    // Before the commit point this leaves the earlier file; after it, it
+    // closes what the direct write held.
+    ops.AbandonOutput(output);
     return outcome;
   }
   return ops.CommitOutput(output);
+}
+
+}  // namespace
+
+int PutWholeOutput(const FileOperations& ops, const char* name, const char* bytes, size_t count,
+                   const InterruptHook& hook, OutputStep* failed, PendingOutput* state, OutputLeftover* left) {
+  OpenedOutput output;
+  output.State = state;
+  output.Length = count;
+  const int outcome = PutOpened(ops, output, name, bytes, count, hook, failed);
+  if (left != nullptr) *left = *failed == OutputStep::Write ? LeftoverOf(output) : OutputLeftover{nullptr, false};
+  return outcome;
 }

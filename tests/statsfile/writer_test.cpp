@@ -112,27 +112,41 @@ TEST_F(WriterTest, EveryFailureBeforeTheCommitLeavesTheEarlierFileAsItWas) {
 }
 
 // After the commit point of a direct output (standard output here, which the
-// test's table keeps in memory), an interrupted write is taken up again: the
-// hook is asked once, before the first block, and never after it.
-TEST_F(WriterTest, GoesOnAfterTheCommitPointOfADirectOutput) {
+// test's table keeps in memory), the hook is asked only where a write was
+// interrupted (one that waited for a pipe or a device): no, and the write is
+// taken up again; yes, and the writing ends with a break, for no file is cut
+// short there.
+TEST_F(WriterTest, AfterTheCommitPointOnlyAnInterruptedWriteAsksTheHook) {
   static int interruptions, asked;
+  static bool breaking;
   static std::string written;
-  interruptions = 2, asked = 0;
-  written.clear();
-  Ops.Write = [](SystemFile, const void* bytes, size_t size, size_t& put) {
-    if (interruptions > 0) return --interruptions, put = 0, FileInterrupted;
-    written.append(static_cast<const char*>(bytes), size);
-    return put = size, 0;
-  };
-  const InterruptHook counting{[](void*) { return ++asked, false; }, nullptr};
-  TextOutput& file = *File;
-  ASSERT_TRUE(CreateTextOutput(file, Ops, counting, "").Ok());
-  const std::string text = "committed bytes\r\n";
-  EXPECT_TRUE(WriteOutputBytes(file, text.data(), text.size()).Ok());
-  EXPECT_TRUE(CloseTextOutput(file).Ok());
-  EXPECT_EQ(written, text);
-  EXPECT_EQ(asked, 1);
-  EXPECT_EQ(interruptions, 0);
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "the hook says break" : "the hook says go on");
+    interruptions = 2, asked = 0, breaking = stop;
+    written.clear();
+    Ops.Write = [](SystemFile, const void* bytes, size_t size, size_t& put) {
+      if (interruptions > 0) return --interruptions, put = 0, FileInterrupted;
+      written.append(static_cast<const char*>(bytes), size);
+      return put = size, 0;
+    };
+    // Asked once before the first block (no), then at each interruption.
+    const InterruptHook counting{[](void*) { return ++asked > 1 && breaking; }, nullptr};
+    TextOutput& file = *File;
+    ASSERT_TRUE(CreateTextOutput(file, Ops, counting, "").Ok());
+    const std::string text = "committed bytes\r\n";
+    EXPECT_TRUE(WriteOutputBytes(file, text.data(), text.size()).Ok());
+    const Outcome closed = CloseTextOutput(file);
+    if (stop) {
+      EXPECT_EQ(OutcomeText(closed), "break");
+      EXPECT_EQ(asked, 2);
+      EXPECT_EQ(written, "");
+    } else {
+      EXPECT_TRUE(closed.Ok());
+      EXPECT_EQ(asked, 3);
+      EXPECT_EQ(interruptions, 0);
+      EXPECT_EQ(written, text);
+    }
+  }
 }
 
 }  // namespace

@@ -56,6 +56,9 @@ void AbandonOutput(OpenedOutput& output) { bimix_host_abandon_output(int(output.
 const FileOperations SystemFileOperations = {CanOpenForReading, OpenInput,         Read,         Write,        Close,
                                              CreateOutput,      BeginDirectOutput, CommitOutput, AbandonOutput};
 
+// The host keeps or removes its own temporary files and says nothing of them.
+OutputLeftover LeftoverOf(const OpenedOutput&) { return OutputLeftover{nullptr, false}; }
+
 // EBADF, as the host's file systems number it.
 const int ClosedStreamError = 9;
 
