@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "runtime/stop.h"
+#include "stop/stop.h"
 
 namespace {
 

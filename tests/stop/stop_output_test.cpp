@@ -8,7 +8,7 @@
 #include <string>
 
 #include "posix_support.h"
-#include "runtime/stop.h"
+#include "stop/stop.h"
 
 namespace {
 

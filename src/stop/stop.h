@@ -1,6 +1,9 @@
-// The one way a run ends: the exit steps, the plain halt and the run-time stop
-// report.  This floor knows nobody above it; the console registers its own
-// clean-up as an exit step, and a program may replace how the report is shown.
+// The one way a run of the programs ends: the exit steps, the plain halt and
+// the run-time stop report.  This floor belongs to the programs' own process
+// (BimixD, bimix, bimix-pool): the stages below it give back outcomes and
+// never end anything, and no library links it.  The console registers its
+// own clean-up as an exit step, and a program may replace how the report is
+// shown.
 #pragma once
 
 #include <cstddef>

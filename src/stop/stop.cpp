@@ -1,5 +1,5 @@
 // The exit steps, the plain halt and the run-time stop report (see stop.h).
-#include "runtime/stop.h"
+#include "stop/stop.h"
 
 #include <array>
 #include <cstring>
@@ -11,10 +11,19 @@
 namespace {
 
 constexpr size_t MaxExitSteps = 8;
-std::array<ExitStep, MaxExitSteps> ExitSteps{};
-size_t ExitStepCount = 0;
-bool LocationSet = false;
-int EndingCode = -1;
+
+void WriteReportToStandardOutput(const char* text, size_t length);
+
+// How the program's process ends, one record: set by the program and its
+// console at start-up, used at its one end.
+struct ProcessEnd {
+  std::array<ExitStep, MaxExitSteps> ExitSteps;
+  size_t ExitStepCount;
+  bool LocationSet;
+  int EndingCode;
+  StopReporter Reporter;
+};
+ProcessEnd End{{}, 0, false, -1, WriteReportToStandardOutput};
 
 void WriteReportToStandardOutput(const char* text, size_t length) {
   char line[40];
@@ -26,13 +35,11 @@ void WriteReportToStandardOutput(const char* text, size_t length) {
   WriteWholeToStandard(StandardStream::Output, line, length + 2);
 }
 
-StopReporter Reporter = WriteReportToStandardOutput;
-
 void RunExitSteps() {
   // Each step is taken off the list before it runs, so a step that itself
   // ends the program never runs twice.
-  while (ExitStepCount > 0) {
-    ExitStep step = ExitSteps[--ExitStepCount];
+  while (End.ExitStepCount > 0) {
+    ExitStep step = End.ExitSteps[--End.ExitStepCount];
     step();
   }
 }
@@ -47,14 +54,14 @@ CodeLocation LocationOfAddress(uintptr_t address) {
 }
 
 void AddExitStep(ExitStep step) {
-  if (ExitStepCount < MaxExitSteps) ExitSteps[ExitStepCount++] = step;
+  if (End.ExitStepCount < MaxExitSteps) End.ExitSteps[End.ExitStepCount++] = step;
 }
 
-void SetStopReporter(StopReporter reporter) { Reporter = reporter; }
+void SetStopReporter(StopReporter reporter) { End.Reporter = reporter; }
 
-bool ErrorLocationSet() { return LocationSet; }
+bool ErrorLocationSet() { return End.LocationSet; }
 
-int EndingExitCode() { return EndingCode; }
+int EndingExitCode() { return End.EndingCode; }
 
 void FormatStopReport(int number, CodeLocation where, char out[31]) {
   memcpy(out, "Runtime error 000 at 0000:0000.", 31);
@@ -64,7 +71,7 @@ void FormatStopReport(int number, CodeLocation where, char out[31]) {
 }
 
 void Halt(int exitCode) {
-  if (EndingCode < 0) EndingCode = exitCode;
+  if (End.EndingCode < 0) End.EndingCode = exitCode;
   RunExitSteps();
   EndProcess(exitCode);
 }
@@ -72,12 +79,12 @@ void Halt(int exitCode) {
 void HaltWithoutExitSteps(int exitCode) { EndProcess(exitCode); }
 
 void RunStopAt(int number, CodeLocation where) {
-  LocationSet = true;
-  EndingCode = number;
+  End.LocationSet = true;
+  End.EndingCode = number;
   RunExitSteps();
   char text[31];
   FormatStopReport(number, where, text);
-  Reporter(text, sizeof text);
+  End.Reporter(text, sizeof text);
   EndProcess(number);
 }
 
