@@ -55,7 +55,7 @@ pool_samples <- function(samples, decimals = 10, n = NULL, check = FALSE, names 
   if (length(findings)) raise_impossible(findings, call)
   result <- answer_value(.Call(bimix_r_pool_finish, pool, as.integer(decimals)), call)
   if (is.null(names)) names <- first_names(samples)
-  new_sample(result$stats, "pool", "", names, as.integer(decimals), list(samples = result$samples))
+  new_sample(result$stats, "pool", "", names, as.integer(decimals), list(samples = result$samples, text = result$text))
 }
 
 # Impossible statistics found by the check: one error that lists them all.

@@ -45,3 +45,6 @@ sample_handle <- function(x) {
   answer_value(.Call(bimix_r_build, as.integer(x$n), unname(x$exact_means), unname(x$exact_sds),
                      unname(x$exact_corr), x$exact_size), sys.call(-1))
 }
+
+# Whether two samples hold the same values exactly.
+same_values <- function(x, y) .Call(bimix_r_equal, sample_handle(x), sample_handle(y))

@@ -2,6 +2,9 @@
 # writing to a file as the programs write their output.
 
 layout_bytes <- function(x, decimals, call) {
+  # A pool's result is its own text (a value that rounds to zero keeps its
+  # sign there, which the value read back has lost).
+  if (!is.null(x$text) && (is.null(decimals) || identical(as.integer(decimals), x$decimals))) return(x$text)
   if (is.null(decimals)) decimals <- x$decimals
   decimals <- if (is.null(decimals) || is.na(decimals)) NA_integer_ else as.integer(decimals)
   answer_value(.Call(bimix_r_format, sample_handle(x), decimals), call)

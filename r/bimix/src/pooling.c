@@ -113,6 +113,10 @@ SEXP bimix_r_pool_finish(SEXP pool, SEXP decimals) {
   const char *text = NULL;
   size_t length = 0;
   int kind = bimix_pool_format(p->pool, INTEGER(decimals)[0], &text, &length, &error);
+  /* The notes of the format (the result reads its text again, which would
+   * tell them twice). */
+  SEXP notes = PROTECT(bimix_r_notes_value(&p->notes));
+  bimix_r_notes_clear(&p->notes);
   SEXP value = PROTECT(Rf_allocVector(VECSXP, 4));
   SEXP labels = PROTECT(Rf_allocVector(STRSXP, 4));
   for (int k = 0; k < 4; ++k) SET_STRING_ELT(labels, k, Rf_mkChar(names[k]));
@@ -127,9 +131,10 @@ SEXP bimix_r_pool_finish(SEXP pool, SEXP decimals) {
   }
   SET_VECTOR_ELT(value, 2, Rf_ScalarReal((double)bimix_pool_samples(p->pool)));
   SET_VECTOR_ELT(value, 3, Rf_ScalarReal((double)bimix_pool_impossible(p->pool)));
-  SEXP answer = bimix_r_answer(value, kind, &error, &p->notes);
+  SEXP answer = PROTECT(bimix_r_answer(value, kind, &error, NULL));
+  SET_VECTOR_ELT(answer, 2, notes);
   bimix_r_notes_clear(&p->notes);
-  UNPROTECT(2);
+  UNPROTECT(4);
   return answer;
 }
 
