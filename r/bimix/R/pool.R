@@ -17,16 +17,20 @@ each_source <- function(samples) {
   samples
 }
 
-add_source <- function(handle, entry, label, adder, call) {
+# Adds one sample to a pool (chain = FALSE) or a chain.
+add_source <- function(handle, entry, label, chain) {
   if (inherits(entry, "bimix_sample")) {
-    .Call(adder, handle, sample_handle(entry), "")
+    source <- sample_handle(entry)
+    label <- ""
   } else if (is.raw(entry)) {
-    .Call(adder, handle, entry, label)
+    source <- entry
   } else if (is.character(entry) && length(entry) == 1 && !is.na(entry)) {
-    .Call(adder, handle, path.expand(entry), "")
+    source <- path.expand(entry)
+    label <- ""
   } else {
     stop("each sample must be a path, a raw vector or a bimix sample", call. = FALSE)
   }
+  if (chain) .Call(bimix_r_chain_add, handle, source, label) else .Call(bimix_r_pool_add, handle, source, label)
 }
 
 first_names <- function(samples) {
@@ -47,7 +51,7 @@ pool_samples <- function(samples, decimals = 10, n = NULL, check = FALSE, names 
   labels <- labels_of(samples)
   findings <- list()
   for (k in seq_along(samples)) {
-    answer <- add_source(pool, samples[[k]], labels[k], bimix_r_pool_add, call)
+    answer <- add_source(pool, samples[[k]], labels[k], chain = FALSE)
     findings <- c(findings, Filter(function(note) identical(note$severity, "impossible"), answer$notes))
     answer_value(answer, call)
   }
@@ -77,7 +81,7 @@ chain_samples <- function(samples, n = NULL, names = NULL) {
   n <- if (is.null(n)) NA_integer_ else as.integer(n)
   chain <- answer_value(.Call(bimix_r_chain_new, n), call)
   labels <- labels_of(samples)
-  for (k in seq_along(samples)) answer_value(add_source(chain, samples[[k]], labels[k], bimix_r_chain_add, call), call)
+  for (k in seq_along(samples)) answer_value(add_source(chain, samples[[k]], labels[k], chain = TRUE), call)
   if (length(samples) < 2) stop("a chain needs two samples or more", call. = FALSE)
   result <- answer_value(.Call(bimix_r_chain_finish, chain), call)
   if (is.null(names)) names <- first_names(samples)
