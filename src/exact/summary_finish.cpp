@@ -15,7 +15,7 @@ struct SummarySink {
   int Decimals;
   std::string& Out;
 
-  void Field(ValuePlace place, int i, int j) {
+  bool Field(ValuePlace place, int i, int j) {
     const ExactValue x = place == ValuePlace::Mean     ? SummaryMean(Values, i)
                          : place == ValuePlace::StdDev ? SummaryStdDev(Values, i)
                          : place == ValuePlace::Diagonal ? One()
@@ -24,11 +24,16 @@ struct SummarySink {
     const size_t length = FormatExactValue(x, Decimals, text);
     char field[1 + MaxExactTextLength + MaxDecimals + 3];
     Out.append(field, LayField(field, text, length, ExactFieldWidth(Decimals)));
+    return true;
   }
-  void LineEnd() { Out.append(LayoutLineEnd, LayoutLineEndLength); }
-  void SizeLine() {
+  bool LineEnd() {
+    Out.append(LayoutLineEnd, LayoutLineEndLength);
+    return true;
+  }
+  bool SizeLine() {
     Out += ' ';
     Out += Values.Pool.Count.str();
+    return true;
   }
 };
 
@@ -63,5 +68,6 @@ ExactValue SummaryCorrelation(const SummaryValues& values, int i, int j) {
 
 void LaySummary(const SummaryValues& values, int decimals, std::string& text) {
   SummarySink sink{values, decimals, text};
-  WriteLayout(values.Pool.Variables, sink);
+  // The sink takes every field: the walk goes to the end.
+  (void)WriteLayout(values.Pool.Variables, sink);
 }

@@ -200,7 +200,7 @@ int bimix_table_open_path(bimix_table* table, const char* path, const bimix_hook
     table->Hooks = hooks != nullptr ? *hooks : bimix_hooks{};
     TableFault fault;
     const bool fixed = table->Value.Fixed;
-    if (!OpenTableFile(table->Value, path, StopQuery{StopAsked, table->Hooked ? &table->Hooks : nullptr}, fault))
+    if (!OpenTableFile(table->Value, path, InterruptHook{StopAsked, table->Hooked ? &table->Hooks : nullptr}, fault))
       return FailTable(fault, error);
     if (!fixed) table->Stale = true;
     return BIMIX_OK;

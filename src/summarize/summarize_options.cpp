@@ -94,11 +94,12 @@ bool ParseDelimiter(const std::string& text, int& delimiter) {
 
 SummarizeParse ParseSummarizeOptions(int count, char** values, SummarizeOptions& options, std::string& problem) {
   options = SummarizeOptions{};
-  StartCommandOptions(count, values, "c:d:o:j:qh", LongOptions);
+  CommandOptions parse;
+  StartCommandOptions(parse, count, values, "c:d:o:j:qh", LongOptions);
   bool help = false, version = false, outputGiven = false;
   for (;;) {
     const char* value = nullptr;
-    const int code = NextCommandOption(&value);
+    const int code = NextCommandOption(parse, &value);
     if (code == OptionsEnd) break;
     switch (code) {
       case 'c':
@@ -159,7 +160,7 @@ SummarizeParse ParseSummarizeOptions(int count, char** values, SummarizeOptions&
   if (help) return SummarizeParse::Help;
   if (version) return SummarizeParse::Version;
   bool standardNamed = false;
-  for (int k = FirstOperand(); k <= count; ++k) {
+  for (int k = FirstOperand(parse); k <= count; ++k) {
     std::string name = values[k];
     if (IsStandard(name)) {
       if (standardNamed) {

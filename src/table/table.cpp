@@ -27,7 +27,7 @@ void FailFile(TableFault& fault, const std::string& name, FileStep step, int out
   }
 }
 
-bool StopAsked(const TableReader& reader) { return reader.Stop.Asked != nullptr && reader.Stop(); }
+bool StopAsked(const TableReader& reader) { return reader.Stop.Interrupted(); }
 
 // The most bytes a read may bring: a block, or what is left of bytes in memory.
 size_t ReadRoom(const TableReader& reader, size_t size) {
@@ -48,7 +48,7 @@ bool ReadMore(Table& table, size_t size, TableFault& fault) {
     reader.MemoryAt += got;
   } else {
     for (;;) {
-      const int outcome = Files.Read(reader.File, into, size, got);
+      const int outcome = reader.Ops->Read(reader.File, into, size, got);
       if (outcome == 0) break;
       // A signal while the read waited (a pipe): the caller says whether to go on.
       if (outcome == FileInterrupted && !StopAsked(reader)) continue;
@@ -73,7 +73,7 @@ int CloseReaderFile(TableReader& reader) {
   if (reader.Standard || reader.Memory != nullptr) return 0;
   const SystemFile closing = reader.File;
   reader.File = SystemFile{NoFileValue};
-  return Files.Close(closing);
+  return reader.Ops->Close(closing);
 }
 
 // Drops the first `count` bytes of the carry.
@@ -373,7 +373,7 @@ void StartTableGroups(TableGroups& groups, int variables, bool fast) {
   groups.Dropped = 0;
 }
 
-bool OpenTableFile(Table& table, const char* path, StopQuery stop, TableFault& fault) {
+bool OpenTableFile(Table& table, const char* path, const InterruptHook& stop, TableFault& fault) {
   TableReader& reader = table.Reader;
   StartReader(table, path[0] == '\0' ? "-" : path);
   reader.Memory = nullptr;
@@ -388,7 +388,7 @@ bool OpenTableFile(Table& table, const char* path, StopQuery stop, TableFault& f
     reader.File = StandardFile(StandardStream::Input);
   } else {
     for (;;) {
-      const int outcome = Files.OpenInput(path, reader.File);
+      const int outcome = reader.Ops->OpenInput(path, reader.File);
       if (outcome == 0) break;
       if (outcome == FileInterrupted && !StopAsked(reader)) continue;
       reader.Open = false;
@@ -407,7 +407,7 @@ bool OpenTableBytes(Table& table, const uint8_t* bytes, size_t length, const cha
   reader.MemoryLength = length;
   reader.MemoryAt = 0;
   reader.Standard = false;
-  reader.Stop = StopQuery{nullptr, nullptr};
+  reader.Stop = InterruptHook{};
   return StartFile(table, fault);
 }
 

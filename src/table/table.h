@@ -36,7 +36,7 @@
 
 #include "exact/summary.h"
 #include "platform/files.h"
-#include "statsfile/whole_output.h"
+#include "runtime/outcome.h"
 
 constexpr int LookaheadRows = 1000;
 
@@ -166,7 +166,8 @@ struct TableReader {
   bool FirstPiece = true;
   uint64_t FirstColumn = 1;    // of the first piece's first byte
   size_t Block = size_t(1) << 20;  // the most bytes a read asks for at once
-  StopQuery Stop{nullptr, nullptr};
+  const FileOperations* Ops = &SystemFileOperations;
+  InterruptHook Stop;
 };
 
 struct Table {
@@ -186,7 +187,7 @@ void StartTable(Table& table, const TableOptions& options);
 
 // Opens a file (path "" for standard input) or bytes, and reads its header:
 // the first file fixes the variables.  False with the fault.
-bool OpenTableFile(Table& table, const char* path, StopQuery stop, TableFault& fault);
+bool OpenTableFile(Table& table, const char* path, const InterruptHook& stop, TableFault& fault);
 bool OpenTableBytes(Table& table, const uint8_t* bytes, size_t length, const char* name, TableFault& fault);
 
 // The next piece of about `size` bytes of the file open (whole records);
