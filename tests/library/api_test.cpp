@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cfenv>
 #include <cmath>
 #include <cstring>
@@ -477,6 +478,63 @@ TEST(PairTest, AResultIsItsWrittenTextReadBack) {
   // Changed, it is no longer the run's bytes.
   ASSERT_EQ(bimix_stats_set_text(pooled.get(), BIMIX_MEAN, 1, 0, "0", &error), BIMIX_OK);
   EXPECT_EQ(Layout(pooled.get()).substr(0, 15), "  0.0000000000 ");
+}
+
+std::string Image(const bimix_stats* stats) {
+  size_t length = 0;
+  bimix_error error;
+  EXPECT_EQ(bimix_stats_image(stats, nullptr, 0, &length, &error), BIMIX_BAD_ARGUMENT);
+  std::string image(length, '\0');
+  EXPECT_EQ(bimix_stats_image(stats, image.data(), image.size(), &length, &error), BIMIX_OK) << TextOf(error);
+  return image;
+}
+
+TEST(ImageTest, ASampleIsMadeAgainAsItWas) {
+  bimix_error error;
+  // Read: exact values, a long token's own six-byte view, a value beyond
+  // the six-byte range with its place, the name.
+  const std::string text = " 0.250 1E39\r\n 1.00000000000000000000000000000000001 2\r\n 1 .5\r\n .5 1\r\n 7\r\n";
+  Stats read = Read(text, 2, error, "caf\xe9.txt");
+  ASSERT_TRUE(read) << TextOf(error);
+  Stats again(bimix_stats_from_image(Image(read.get()).data(), Image(read.get()).size(), &error));
+  ASSERT_TRUE(again) << TextOf(error);
+  EXPECT_TRUE(bimix_stats_equal(read.get(), again.get()));
+  EXPECT_EQ(Image(again.get()), Image(read.get()));
+  uint8_t first[6], second[6];
+  ASSERT_EQ(bimix_stats_real6(read.get(), BIMIX_SD, 1, 0, first, &error), BIMIX_OK);
+  ASSERT_EQ(bimix_stats_real6(again.get(), BIMIX_SD, 1, 0, second, &error), BIMIX_OK);
+  EXPECT_EQ(0, memcmp(first, second, 6));
+  EXPECT_EQ(bimix_stats_real6(again.get(), BIMIX_MEAN, 2, 0, second, &error), BIMIX_ARITHMETIC);
+  EXPECT_EQ(TextOf(error), "'caf\xe9.txt': line 1, column 8 (byte 8): element 2 of 9, mean of variable 2: "
+                           "runtime error 205: a value beyond the range of the six-byte real");
+  // A result of the pair keeps the bytes its run wrote.
+  Stats tiny = Read(" -4E-11 1\r\n 1 1\r\n 1 .5\r\n .5 1\r\n 3\r\n", 2, error);
+  Stats pooled(bimix_stats_pool_pair(tiny.get(), tiny.get(), &error));
+  ASSERT_TRUE(pooled) << TextOf(error);
+  const std::string image = Image(pooled.get());
+  Stats made(bimix_stats_from_image(image.data(), image.size(), &error));
+  ASSERT_TRUE(made) << TextOf(error);
+  EXPECT_EQ(Layout(made.get()), Layout(pooled.get()));
+  EXPECT_EQ(Layout(made.get()).substr(0, 15), " -0.0000000000 ");
+  // Anything else is refused: cut, changed, or with bytes after it.
+  for (const std::string& bad : {image.substr(0, image.size() - 1), "x" + image, image + "\n",
+                                 std::string("bimix-stats 1 1 4\n"), std::string()}) {
+    EXPECT_EQ(bimix_stats_from_image(bad.data(), bad.size(), &error), nullptr);
+    EXPECT_EQ(error.kind, BIMIX_BAD_ARGUMENT);
+  }
+}
+
+TEST(ErrorTextTest, AFullDiskHasTheSystemsOwnNumber) {
+  bimix_error error{};
+  error.kind = BIMIX_FILE;
+  error.number = 101;
+  EXPECT_EQ(bimix_error_system_number(&error), ENOSPC);
+  error.number = ENOENT;
+  EXPECT_EQ(bimix_error_system_number(&error), ENOENT);
+  error.kind = BIMIX_BAD_NUMBER;
+  error.number = 106;
+  EXPECT_EQ(bimix_error_system_number(&error), 0);
+  EXPECT_EQ(bimix_error_system_number(nullptr), 0);
 }
 
 TEST(ChainTest, AStepStopsWhereTheRunsLockStepMeetsAFailureFirst) {
