@@ -91,11 +91,11 @@ def pool(samples: Iterable[Any], decimals: int = 10, n: Optional[int] = None) ->
             warn_of(notes)
             notes.clear()
         given = None
-        result = exact.result(decimals, notes)
+        result, written = exact.result(decimals, notes)
     except _bimix.LibraryError as failure:
         raise error_of(failure, given) from None
     warn_of(notes)
-    return SampleStats._of(result, decimals)
+    return SampleStats._of(result, bytes(written))
 
 
 def chain(samples: Iterable[Any], n: Optional[int] = None) -> SampleStats:

@@ -10,6 +10,7 @@ import os
 from typing import Any, NamedTuple, Optional
 
 from . import _bimix
+from ._errors import ArgumentError
 from ._stats import SampleStats
 
 
@@ -84,8 +85,8 @@ def variables_of(n: Any, most: int, parameter: str = "n") -> int:
         raise TypeError(f"{parameter} must be an int or None (the number of variables), not "
                         f"{type(n).__name__}") from None
     if not 0 <= value <= most:
-        raise ValueError(f"{parameter} is {value}; the number of variables must be from 0 to {most}, or None to "
-                         f"take it from the file")
+        raise ArgumentError(f"{parameter} is {value}; the number of variables must be from 0 to {most}, or None "
+                            f"to take it from the file")
     return value
 
 

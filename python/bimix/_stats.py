@@ -51,7 +51,7 @@ class SampleStats:
     (2, 10, (Decimal('1.5'), Decimal('2')))
     """
 
-    __slots__ = ("_handle", "_layout", "_cache")
+    __slots__ = ("_handle", "_written", "_cache")
 
     def __init__(self, means: Any, sds: Any, corr: Any, size: Any) -> None:
         means, sds, corr = _aligned(means, sds, corr)
@@ -80,15 +80,17 @@ class SampleStats:
                 raise ValueError(f"{where}: {error_of(failure)}") from None
         self._init(handle, None)
 
-    def _init(self, handle: "_bimix.Stats", layout: Optional[int]) -> None:
+    def _init(self, handle: "_bimix.Stats", written: Optional[bytes]) -> None:
+        # written: the bytes a pool wrote for this result (a pair's bytes the
+        # library keeps itself).
         object.__setattr__(self, "_handle", handle)
-        object.__setattr__(self, "_layout", layout)
+        object.__setattr__(self, "_written", written)
         object.__setattr__(self, "_cache", {})
 
     @classmethod
-    def _of(cls, handle: "_bimix.Stats", layout: Optional[int] = None) -> "SampleStats":
+    def _of(cls, handle: "_bimix.Stats", written: Optional[bytes] = None) -> "SampleStats":
         sample = cls.__new__(cls)
-        sample._init(handle, layout)
+        sample._init(handle, written)
         return sample
 
     def __setattr__(self, name: str, value: Any) -> None:
@@ -197,7 +199,7 @@ class SampleStats:
                                                               _bimix.SIZE))))
 
     def __reduce__(self) -> Tuple[Any, ...]:
-        return (_from_image, (bytes(self._handle.image()), self._layout))
+        return (_from_image, (bytes(self._handle.image()), self._written))
 
     def __copy__(self) -> "SampleStats":
         return self
@@ -242,8 +244,8 @@ class SampleStats:
         return sample_of(cls, frame, size)
 
 
-def _from_image(image: bytes, layout: Optional[int]) -> SampleStats:
-    return SampleStats._of(_call(_bimix.Stats.from_image, image), layout)
+def _from_image(image: bytes, written: Optional[bytes]) -> SampleStats:
+    return SampleStats._of(_call(_bimix.Stats.from_image, image), written)
 
 
 def _aligned(means: Any, sds: Any, corr: Any) -> Tuple[Any, Any, Any]:

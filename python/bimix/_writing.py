@@ -20,8 +20,9 @@ def format(sample: SampleStats, decimals: Optional[int] = None) -> bytes:  # noq
              bimix-pool writes (its decimals); for any other sample its
              six-byte values through BimixD's format (ArithmeticFault 205 for
              a value beyond the six-byte real, as BimixD would stop)
-    decimals 1..26: every value rounded once to that many decimals, as
-             bimix-pool writes
+    decimals 1..26: every value held rounded once to that many decimals, as
+             bimix-pool writes (a pool's result then rounded again from the
+             values its text holds)
 
     >>> import bimix
     >>> s = bimix.SampleStats([1.5], [0.5], [[1]], 10)
@@ -32,11 +33,12 @@ def format(sample: SampleStats, decimals: Optional[int] = None) -> bytes:  # noq
     """
     if not isinstance(sample, SampleStats):
         raise TypeError(f"sample must be a SampleStats, not {type(sample).__name__}")
-    layout = sample._layout if decimals is None else decimals_of(decimals)
+    if decimals is None and sample._written is not None:
+        return sample._written
     try:
-        if layout is None:
+        if decimals is None:
             return bytes(sample._handle.format_bimixd())
-        return bytes(sample._handle.format_exact(layout))
+        return bytes(sample._handle.format_exact(decimals_of(decimals)))
     except _bimix.LibraryError as failure:
         raise error_of(failure) from None
 

@@ -37,13 +37,18 @@ class Pool {
   void AddStats(const Stats& stats, py::object notes) {
     Run(std::move(notes), [&](bimix_error* error) { return bimix_pool_add_stats(Held.get(), stats.Get(), error); });
   }
-  StatsHandle Result(int decimals, py::object notes) {
+  // The pooled result as bimix-pool writes it and as that text reads back.
+  py::tuple Result(int decimals, py::object notes) {
+    const char* text = nullptr;
+    size_t length = 0;
+    Run(std::move(notes), [&](bimix_error* error) { return bimix_pool_format(Held.get(), decimals, &text, &length, error); });
+    const py::bytes written(text, length);
     bimix_stats* stats = nullptr;
-    Run(std::move(notes), [&](bimix_error* error) {
+    Run(py::none(), [&](bimix_error* error) {
       stats = bimix_pool_result(Held.get(), decimals, error);
       return stats != nullptr ? BIMIX_OK : error->kind;
     });
-    return HandleOf(stats);
+    return py::make_tuple(HandleOf(stats), written);
   }
   int Variables() const { return bimix_pool_variables(Held.get()); }
   uint64_t Samples() const { return bimix_pool_samples(Held.get()); }
