@@ -4,6 +4,7 @@ imported from sys.path (PYTHONPATH names the build's python folder)."""
 
 import copy
 import errno
+import json
 import multiprocessing
 import os
 import pickle
@@ -370,6 +371,19 @@ def test_the_command_line(tmp_path):
     assert checked.returncode == 1 and b"a standard deviation below 0" in checked.stdout
     missing = run("read", tmp_path / "missing.txt")
     assert missing.returncode == 1 and missing.stderr.startswith(b"bimix: '") and b"(error 2)" in missing.stderr
+
+
+LOCATIONS = Path(__file__).resolve().parents[1] / "fixtures" / "locations" / "cases.json"
+
+
+@pytest.mark.parametrize("case", json.loads(LOCATIONS.read_text()), ids=lambda case: case["name"])
+def test_errors_are_placed_as_every_face_places_them(case):
+    errors = {"bad_number": bimix.BadNumberError, "not_enough": bimix.NotEnoughElementsError}
+    with pytest.raises(errors[case["kind"]]) as raised:
+        bimix.read(content=case["content"].encode("latin-1"), n=case["n"])
+    e = raised.value
+    assert (e.element, e.offset, e.line, e.column, e.ending) == (case["element"], case["offset"], case["line"],
+                                                                 case["column"], case.get("ending"))
 
 
 def test_the_stubs_are_those_of_the_module(tmp_path):
