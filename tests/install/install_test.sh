@@ -192,11 +192,15 @@ library_files=(include/bimix.h "$libdir/libbimix.so" "$libdir/libbimix.so.2" "$l
 # Each Debian package's copyright file and changelog.
 doc_packages=(libbimix2 libbimix-dev)
 # The Python module, where the build has it.
-pythondir=lib/python3/dist-packages
 module=$(cd "$build/python/bimix" 2>/dev/null && ls _bimix*.so 2>/dev/null || true)
 if [ -n "$module" ]; then
-  library_files+=("$pythondir/bimix/__init__.py" "$pythondir/bimix/__init__.pyi" "$pythondir/bimix/py.typed"
-    "$pythondir/bimix/$module")
+  # Where the interpreter looks for packages under this prefix.
+  pythondir=$(/usr/bin/python3 "$data/../../../python/build/site_folder.py" "$prefix")
+  pythondir=${pythondir#"$prefix"/}
+  for file in "$build"/python/bimix/*.py "$build"/python/bimix/*.pyi "$build"/python/bimix/py.typed; do
+    library_files+=("$pythondir/bimix/${file##*/}")
+  done
+  library_files+=("$pythondir/bimix/$module")
   doc_packages+=(python3-bimix)
 fi
 for package in "${doc_packages[@]}"; do
@@ -233,7 +237,7 @@ import bimix, sys
 a, b = bimix.read("first.txt"), bimix.read("second.txt")
 assert bimix.__file__.startswith(sys.argv[1]), bimix.__file__
 bimix.write("module.txt", bimix.pool_pair(a, b))
-open("module-pooled.txt", "wb").write(bimix.pool(["first.txt", "second.txt"]).text)
+open("module-pooled.txt", "wb").write(bimix.format(bimix.pool(["first.txt", "second.txt"])))
 ' "$prefix") || fail "the installed Python module failed"
     "$prefix/bin/bimix-pool" -o "$work/run/pooled.txt" "$work/run/first.txt" "$work/run/second.txt"
     cmp -s "$work/run/bimixd.txt" "$work/run/module.txt" || fail "the installed module's pool_pair: not BimixD's bytes"

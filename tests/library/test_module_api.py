@@ -397,3 +397,26 @@ def test_the_stubs_are_those_of_the_module(tmp_path):
     done = subprocess.run([sys.executable, "-m", "mypy.stubtest", "bimix"], capture_output=True, cwd=tmp_path,
                           env=env)
     assert done.returncode == 0, done.stdout.decode() + done.stderr.decode()
+
+
+def test_pip_says_first_what_the_interpreter_lacks():
+    backend = Path(__file__).resolve().parents[2] / "python" / "build"
+    script = ("import sys; sys.modules['mesonpy'] = None; sys.path.insert(0, sys.argv[1]); import pip_backend\n"
+              "pip_backend.prepare_metadata_for_build_wheel('out')\n")
+    done = subprocess.run([sys.executable, "-c", script, str(backend)], capture_output=True)
+    assert done.returncode == 1
+    assert done.stderr.startswith(f"bimix: {sys.executable} (Python ".encode()) and b"has no mesonpy" in done.stderr
+
+
+def test_an_install_goes_where_the_interpreter_looks(tmp_path):
+    helper = Path(__file__).resolve().parents[2] / "python" / "build" / "site_folder.py"
+
+    def folder(prefix):
+        return subprocess.run([sys.executable, str(helper), str(prefix)], capture_output=True, check=True,
+                              text=True).stdout.strip()
+    import site
+    assert folder(site.getuserbase()) == site.getusersitepackages()
+    for searched in site.getsitepackages():
+        prefix = searched.split("/lib/")[0]
+        assert folder(prefix) in site.getsitepackages()
+    assert folder(tmp_path).startswith(str(tmp_path) + "/lib/python3")
