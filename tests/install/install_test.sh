@@ -228,6 +228,34 @@ check_library() {
     cmp -s "$work/run/bimixd.txt" "$work/run/pair.txt" || fail "pool_pair of $2 $3: not BimixD's bytes"
     cmp -s "$work/run/pooled.txt" "$work/run/lib-pooled.txt" || fail "exact pool of $2 $3: not bimix-pool's bytes"
   done
+  # The static library beside a C program's own names (Files, Sys: names of
+  # the core's insides), linked by the C compiler, with pkg-config and with
+  # find_package(bimix) in a C-only CMake project.
+  mkdir -p "$work/static"
+  { echo 'int Files = 3; int Sys = 4; int RealSystemCalls(void) { return 5; }'
+    echo 'int WriteTotals(void) { return Files + Sys + RealSystemCalls(); }'
+    sed 's/^int main(/int library_main(/' "$source"
+    echo 'int main(int argc, char **argv) { return WriteTotals() == 12 ? library_main(argc, argv) : 99; }'
+  } >"$work/static/own_names.c"
+  # shellcheck disable=SC2046
+  cc -std=c99 -DBIMIX_STATIC -DBIMIX_VERSION_EXPECTED="\"$version\"" "$work/static/own_names.c" \
+    $(pkg-config --cflags bimix) "$prefix/$libdir/libbimix.a" $(pkg-config --static --libs-only-l bimix | sed 's/-lbimix//') \
+    -o "$work/static/own_names" || fail "a C program with names of its own does not link the static library"
+  printf 'cmake_minimum_required(VERSION 3.16)\nproject(own C)\nfind_package(bimix REQUIRED)\n%s\n%s\n' \
+    'add_executable(own_names own_names.c)' 'target_link_libraries(own_names PRIVATE bimix::bimix_static)' \
+    >"$work/static/CMakeLists.txt"
+  cmake -S "$work/static" -B "$work/static/build" -DCMAKE_PREFIX_PATH="$prefix" \
+    "-DCMAKE_C_FLAGS=-DBIMIX_VERSION_EXPECTED=\\\"$version\\\"" >"$work/static/cmake.log" 2>&1 &&
+    cmake --build "$work/static/build" >>"$work/static/cmake.log" 2>&1 ||
+    { cat "$work/static/cmake.log" >&2; fail "a C-only CMake project does not link bimix::bimix_static"; }
+  for linked in "$work/static/own_names" "$work/static/build/own_names"; do
+    [ -x "$linked" ] || continue
+    fresh_run_folder
+    "$linked" 2 "$data/first.txt" "$data/second.txt" "$work/run/pair.txt" "$work/run/lib-pooled.txt" ||
+      fail "$linked: the statically linked library failed"
+    run 2 first.txt second.txt bimixd.txt
+    cmp -s "$work/run/bimixd.txt" "$work/run/pair.txt" || fail "$linked: not BimixD's bytes"
+  done
   # The installed Python module pools as the programs do.
   if [ -n "$module" ]; then
     fresh_run_folder
