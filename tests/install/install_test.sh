@@ -256,6 +256,12 @@ check_library() {
     run 2 first.txt second.txt bimixd.txt
     cmp -s "$work/run/bimixd.txt" "$work/run/pair.txt" || fail "$linked: not BimixD's bytes"
   done
+  # The C example of examples/, built against the prefix.
+  cc -std=c99 -Wall -Wextra -Werror "$data/../../../examples/pool_two.c" $flags -o "$work/static/pool_two" &&
+    fresh_run_folder && LD_LIBRARY_PATH=$prefix/$libdir "$work/static/pool_two" "$work/run/first.txt" \
+      "$work/run/second.txt" "$work/run/example.txt" &&
+    run 2 first.txt second.txt bimixd.txt && cmp -s "$work/run/bimixd.txt" "$work/run/example.txt" ||
+    fail "examples/pool_two.c: not BimixD's bytes against the prefix"
   # The installed Python module pools as the programs do.
   if [ -n "$module" ]; then
     fresh_run_folder
