@@ -112,6 +112,12 @@ check_files() {
 }
 
 check_render() {
+  # A library function's name finds the page of its group, and that page its
+  # group's other calls.
+  local group
+  group=$(MANPAGER=cat MANWIDTH=200 man -M "$prefix/share/man" 3 bimix_stats_read_path 2>&1) ||
+    fail "man 3 bimix_stats_read_path: $group"
+  grep -q 'bimix_stats_from_image' <<<"$group" || fail "man 3 bimix_stats_read_path does not show its group's page"
   for page in "${pages[@]}"; do
     [ -f "$mandir/$page.gz" ] || { fail "$page.gz is not installed"; continue; }
     local warnings
@@ -189,6 +195,12 @@ library_files=(include/bimix.h "$libdir/libbimix.so" "$libdir/libbimix.so.2" "$l
   "$libdir/cmake/bimix/bimixConfigVersion.cmake" "$libdir/cmake/bimix/bimixTargets.cmake"
   $(cd "$prefix" && ls "$libdir"/cmake/bimix/bimixTargets-*.cmake)
   share/lintian/overrides/libbimix2)
+# The library's manual pages: each page of man/ and a link for every other
+# name of its NAME line.
+for page in "$data"/../../../man/*.3; do
+  names=$(sed -n 's/ \\- .*//p' "$page" | head -n 1)
+  for name in ${names//,/ }; do library_files+=("share/man/man3/$name.3.gz"); done
+done
 # Each Debian package's copyright file and changelog.
 doc_packages=(libbimix2 libbimix-dev)
 # The Python module, where the build has it.
