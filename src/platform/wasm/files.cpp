@@ -56,8 +56,6 @@ void AbandonOutput(OpenedOutput& output) { bimix_host_abandon_output(int(output.
 const FileOperations SystemFileOperations = {CanOpenForReading, OpenInput,         Read,         Write,        Close,
                                              CreateOutput,      BeginDirectOutput, CommitOutput, AbandonOutput};
 
-FileOperations Files = SystemFileOperations;
-
 // The host keeps or removes its own temporary files and says nothing of them.
 OutputLeftover LeftoverOf(const OpenedOutput&) { return OutputLeftover{nullptr, false}; }
 
