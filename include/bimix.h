@@ -154,13 +154,14 @@ typedef struct bimix_error {
  * call to stop.  Every member may be NULL.
  *   interrupted  asked when a signal interrupts a call that waits for a
  *                file (a pipe that delivers nothing or takes nothing, an
- *                input FIFO with no writer), and between blocks of a read
- *                and of a write; nonzero makes the call give up cleanly
- *                with BIMIX_INTERRUPTED (a write gives up only before its
+ *                input FIFO with no writer, an output FIFO that nobody
+ *                opens for reading yet), and between blocks of a read and
+ *                of a write; nonzero makes the call give up cleanly with
+ *                BIMIX_INTERRUPTED (a write gives up only before its
  *                commit point, and the earlier file stays as it was).
- *                Without it, an interrupted call is made again.  (Opening
- *                an output that is a FIFO waits for its reader whatever
- *                the hook says.)
+ *                Without it, an interrupted call is made again.  (A signal
+ *                interrupts a wait only where its handler was installed
+ *                without SA_RESTART, as Python installs its handlers.)
  *   note         a finding that is no error: a warning, or with checking on
  *                (bimix_pool_set_check) an impossible statistic
  *   context      passed to both */

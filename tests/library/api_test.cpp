@@ -749,6 +749,56 @@ TEST_F(FifoTest, WithoutAHookAnInterruptedReadIsMadeAgain) {
   EXPECT_TRUE(stats) << TextOf(error);
 }
 
+// An output FIFO that nobody opens for reading: the write waits in its open,
+// a signal wakes it, and the hook decides; without a hook the open waits on
+// until a reader comes, and the write is whole.
+TEST_F(FifoTest, ASignalWhileAWriteWaitsForTheFifosReaderAsksTheHook) {
+  // Asked once before the open, then by the signal that wakes the open.
+  int asked = 0;
+  const bimix_hooks hooks{[](void* context) { return ++*static_cast<int*>(context) >= 2 ? 1 : 0; }, nullptr, &asked};
+  std::thread alarms = Alarms();
+  // A reader after 10 s, so that an open that the hook cannot end fails the
+  // test instead of holding it.
+  std::thread rescue([&] {
+    for (int wait = 0; wait < 200 && !Done.load(); ++wait) usleep(50000);
+    if (Done.load()) return;
+    const int fd = open(Path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    while (!Done.load()) usleep(10000);
+    close(fd);
+  });
+  bimix_error error;
+  const int kind = bimix_write(Path("fifo").c_str(), " 1\r\n", 4, &hooks, &error);
+  Done = true;
+  alarms.join();
+  rescue.join();
+  EXPECT_EQ(kind, BIMIX_INTERRUPTED) << TextOf(error);
+  EXPECT_EQ(error.operation, BIMIX_OP_CREATE);
+  EXPECT_EQ(asked, 2);
+  struct stat info;
+  ASSERT_EQ(lstat(Path("fifo").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+TEST_F(FifoTest, WithoutAHookAWriteWaitsOnForTheFifosReader) {
+  std::string got;
+  std::thread reader([&] {
+    usleep(300000);
+    const int fd = open(Path("fifo").c_str(), O_RDONLY);
+    char block[64];
+    ssize_t n;
+    while ((n = read(fd, block, sizeof block)) > 0) got.append(block, size_t(n));
+    close(fd);
+  });
+  std::thread alarms = Alarms();
+  bimix_error error;
+  const int kind = bimix_write(Path("fifo").c_str(), " 1\r\n", 4, nullptr, &error);
+  Done = true;
+  alarms.join();
+  reader.join();
+  EXPECT_EQ(kind, BIMIX_OK) << TextOf(error);
+  EXPECT_EQ(got, " 1\r\n");
+}
+
 // ------------------------------------------------------------------------
 // Arguments.
 

@@ -13,6 +13,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import warnings
 from decimal import Decimal
 from fractions import Fraction
@@ -79,10 +80,12 @@ def stop_on_usr1():
     signal.signal(signal.SIGUSR1, previous)
 
 
-def test_a_read_or_pool_waiting_for_a_fifo_gives_up_on_a_signal_handlers_exception(tmp_path, stop_on_usr1):
+def test_a_call_waiting_for_a_fifo_gives_up_on_a_signal_handlers_exception(tmp_path, stop_on_usr1):
     fifo = tmp_path / "fifo"
     os.mkfifo(fifo)
-    for call in (lambda: bimix.read(fifo), lambda: bimix.pool([fifo]), lambda: bimix.chain([fifo, fifo])):
+    sample = bimix.SampleStats([1.5], [0.5], [[1]], 10)
+    for call in (lambda: bimix.read(fifo), lambda: bimix.pool([fifo]), lambda: bimix.chain([fifo, fifo]),
+                 lambda: bimix.write(fifo, sample)):
         stop_on_usr1.clear()
         done = signal_soon(signal.SIGUSR1)
         try:
@@ -92,21 +95,30 @@ def test_a_read_or_pool_waiting_for_a_fifo_gives_up_on_a_signal_handlers_excepti
             done.set()
 
 
-def test_ctrl_c_ends_a_pool_waiting_for_a_fifo_with_keyboard_interrupt(tmp_path):
+@pytest.mark.parametrize("call", ["bimix.pool([sys.argv[1]])",
+                                  "bimix.write(sys.argv[1], bimix.SampleStats([1.5], [0.5], [[1]], 10))"])
+def test_ctrl_c_ends_a_call_waiting_for_a_fifo_with_keyboard_interrupt(tmp_path, call):
     fifo = tmp_path / "fifo"
     os.mkfifo(fifo)
-    script = ("import bimix, sys\ntry:\n    bimix.pool([sys.argv[1]])\nexcept KeyboardInterrupt:\n"
-              "    print('interrupted')\n")
+    # The first Ctrl-C once the child is past its imports and, most likely,
+    # waiting in the call.
+    script = (f"import bimix, sys\ntry:\n    print('ready', flush=True)\n    {call}\nexcept KeyboardInterrupt:\n"
+              f"    print('interrupted')\n")
     child = subprocess.Popen([sys.executable, "-c", script, str(fifo)], stdout=subprocess.PIPE)
+    out = None
     try:
+        assert child.stdout.readline() == b"ready\n"
+        time.sleep(0.2)
         for _ in range(100):
+            child.send_signal(signal.SIGINT)
             try:
                 out, _ = child.communicate(timeout=0.1)
                 break
             except subprocess.TimeoutExpired:
-                child.send_signal(signal.SIGINT)
+                pass
     finally:
         child.kill()
+        child.wait()
     assert out == b"interrupted\n"
 
 
