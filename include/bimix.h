@@ -155,8 +155,9 @@ typedef struct bimix_error {
  *   interrupted  asked when a signal interrupts a call that waits for a
  *                file (a pipe that delivers nothing or takes nothing, an
  *                input FIFO with no writer, an output FIFO that nobody
- *                opens for reading yet), and between blocks of a read and
- *                of a write; nonzero makes the call give up cleanly with
+ *                opens for reading yet, a file rewritten in place while
+ *                another writer has its turn), and between blocks of a
+ *                read and of a write; nonzero makes the call give up cleanly with
  *                BIMIX_INTERRUPTED (a write gives up only before its
  *                commit point, and the earlier file stays as it was).
  *                Without it, an interrupted call is made again.  (A signal

@@ -86,8 +86,10 @@ struct OpenedOutput {
   // before the file changes (BeginDirectOutput).
   uint64_t Length = 0;
   // Asked, where it is given before CreateOutput, when a signal interrupts
-  // the open while it waits (a FIFO that nobody reads yet): true ends the
-  // create with FileInterrupted.  A break ends that wait in any case.
+  // a wait of the output (its open, for a FIFO that nobody reads yet; a
+  // rewrite in place waiting for another writer's turn): true ends the
+  // create or the commit with FileInterrupted, before the commit point.  A
+  // break ends those waits in any case.
   InterruptHook Hook = {};
 };
 

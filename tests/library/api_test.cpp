@@ -779,6 +779,44 @@ TEST_F(FifoTest, ASignalWhileAWriteWaitsForTheFifosReaderAsksTheHook) {
   EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
+// A rewrite in place (the file has a second link) waits for its turn while
+// another writer holds the file's lock: a signal wakes the wait, the hook
+// ends it before the file changes, and no temporary file stays.
+TEST_F(FifoTest, ASignalWhileARewriteWaitsForItsTurnAsksTheHook) {
+  {
+    std::ofstream(Path("out.txt"), std::ios::binary) << "earlier";
+  }
+  ASSERT_EQ(link(Path("out.txt").c_str(), Path("other.txt").c_str()), 0);
+  const int holder = open(Path("out.txt").c_str(), O_RDWR);
+  struct flock whole = {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(holder, F_OFD_SETLK, &whole), 0);
+  // Asked before the open, before the one block, then by the signal that
+  // wakes the wait for the lock.
+  int asked = 0;
+  const bimix_hooks hooks{[](void* context) { return ++*static_cast<int*>(context) >= 3 ? 1 : 0; }, nullptr, &asked};
+  std::thread alarms = Alarms();
+  // The lock let go after 10 s, so that a wait that the hook cannot end
+  // fails the test instead of holding it.
+  std::thread rescue([&] {
+    for (int wait = 0; wait < 200 && !Done.load(); ++wait) usleep(50000);
+    close(holder);
+  });
+  bimix_error error;
+  const int kind = bimix_write(Path("out.txt").c_str(), "new", 3, &hooks, &error);
+  Done = true;
+  alarms.join();
+  rescue.join();
+  EXPECT_EQ(kind, BIMIX_INTERRUPTED) << TextOf(error);
+  EXPECT_EQ(asked, 3);
+  std::ifstream in(Path("other.txt"), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier");
+  size_t entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(Folder)) entries += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(entries, 2u);  // out.txt and other.txt, no temporary file
+}
+
 TEST_F(FifoTest, WithoutAHookAWriteWaitsOnForTheFifosReader) {
   std::string got;
   std::thread reader([&] {

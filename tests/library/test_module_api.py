@@ -95,6 +95,30 @@ def test_a_call_waiting_for_a_fifo_gives_up_on_a_signal_handlers_exception(tmp_p
             done.set()
 
 
+def test_a_rewrite_waiting_for_another_writers_turn_gives_up_on_a_signal_handlers_exception(tmp_path, stop_on_usr1):
+    # The file has a second link, so it is rewritten in place, and another
+    # process holds its lock.
+    out = tmp_path / "out.txt"
+    out.write_bytes(b"earlier")
+    os.link(out, tmp_path / "other.txt")
+    holder = subprocess.Popen([sys.executable, "-c", "import fcntl, sys, time\nf = open(sys.argv[1], 'r+')\n"
+                               "fcntl.lockf(f, fcntl.LOCK_EX)\nprint('held', flush=True)\ntime.sleep(30)\n",
+                               str(out)], stdout=subprocess.PIPE)
+    try:
+        assert holder.stdout.readline() == b"held\n"
+        done = signal_soon(signal.SIGUSR1)
+        try:
+            with pytest.raises(Stop):
+                bimix.write(out, bimix.SampleStats([1.5], [0.5], [[1]], 10))
+        finally:
+            done.set()
+    finally:
+        holder.kill()
+        holder.wait()
+    assert (tmp_path / "other.txt").read_bytes() == b"earlier"
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["other.txt", "out.txt"]
+
+
 @pytest.mark.parametrize("call", ["bimix.pool([sys.argv[1]])",
                                   "bimix.write(sys.argv[1], bimix.SampleStats([1.5], [0.5], [[1]], 10))"])
 def test_ctrl_c_ends_a_call_waiting_for_a_fifo_with_keyboard_interrupt(tmp_path, call):

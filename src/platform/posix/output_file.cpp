@@ -459,6 +459,7 @@ int CreateOutput(const char* name, OpenedOutput& output) {
   o.Created = false;
   o.CutAtCommit = false;
   o.Left = Leftover::None;
+  o.Hook = output.Hook;
   o.FolderPath[0] = '\0';
   o.TemporaryName[0] = '\0';
   // Only the run's output file is removed by the signal clean-up; a state of
