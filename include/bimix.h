@@ -559,6 +559,38 @@ BIMIX_EXPORT int bimix_summary_add_texts(bimix_summary *summary, const char *con
 BIMIX_EXPORT int bimix_summary_add_doubles(bimix_summary *summary, const double *values, size_t rows,
                                            ptrdiff_t row_stride, ptrdiff_t column_stride, bimix_error *error);
 
+/* A column of rows for bimix_summary_add_columns: doubles (row r's value at
+ * doubles[r * stride], stride in doubles) or, where doubles is NULL, texts
+ * (row r's texts[r], of lengths[r] bytes or, with lengths NULL, up to its
+ * NUL; a NULL text is a missing value). */
+typedef struct bimix_column {
+  const double *doubles;
+  ptrdiff_t stride;
+  const char *const *texts;
+  const size_t *lengths;
+} bimix_column;
+
+/* Adds `rows` rows given as n columns, each of doubles or of texts (a
+ * table's columns as they are held), taken as bimix_summary_add_doubles and
+ * bimix_summary_add_texts take them.  On an error the rows before the
+ * failing one (its 1-based index in the error's element) are added. */
+BIMIX_EXPORT int bimix_summary_add_columns(bimix_summary *summary, size_t rows, const bimix_column *columns,
+                                           bimix_error *error);
+
+/* What a text of raw data is, as a summary takes it: a number (the files'
+ * number syntax at any length, with a digit before any exponent, blanks
+ * around it aside), a missing value (an empty text, NA, NaN, nan, or NULL),
+ * an infinity (inf or infinity in any case, with an optional sign), or not
+ * a number. */
+typedef enum bimix_text_kind {
+  BIMIX_TEXT_NUMBER = 0,
+  BIMIX_TEXT_MISSING = 1,
+  BIMIX_TEXT_INFINITE = 2,
+  BIMIX_TEXT_NOT_A_NUMBER = 3
+} bimix_text_kind;
+
+BIMIX_EXPORT int bimix_classify_text(const char *text, size_t length);
+
 /* Adds the rows of from to into, exactly: both must have the same number
  * of variables and the same names (BIMIX_MISMATCH). */
 BIMIX_EXPORT int bimix_summary_merge(bimix_summary *into, const bimix_summary *from, bimix_error *error);
@@ -653,6 +685,19 @@ typedef struct bimix_table_options {
   const char *by;              /* the group column, or NULL for one group */
   int drop_missing;            /* nonzero: a row with a missing value is left out and counted */
 } bimix_table_options;
+
+/* The data rows that choose a table's columns when none are asked for. */
+#define BIMIX_TABLE_LOOKAHEAD 1000
+
+/* The columns that a table chooses when none are asked for, from its first
+ * data rows: of `columns` columns, whose texts of `rows` rows are given row
+ * by row (texts[r * columns + k], of lengths[...] bytes or up to its NUL;
+ * NULL for a missing value), chosen[k] is 1 when column k's first value
+ * that is not missing, among the first BIMIX_TABLE_LOOKAHEAD rows, is a
+ * number or an infinity, else 0 (a table's group column is never chosen:
+ * the caller leaves it out). */
+BIMIX_EXPORT int bimix_table_choose_columns(size_t rows, size_t columns, const char *const *texts,
+                                            const size_t *lengths, int *chosen, bimix_error *error);
 
 /* A table with these options (NULL: the defaults).  NULL on failure. */
 BIMIX_EXPORT bimix_table *bimix_table_new(const bimix_table_options *options, bimix_error *error);

@@ -57,6 +57,78 @@ bimix_summary* NewSummary(int n, std::shared_ptr<const std::vector<std::string>>
 // A quick number where the text is short: its bytes and a 0 after them.
 constexpr size_t QuickTextRoom = 64;
 
+// One value of a row as a summary takes it: its observation (number, a
+// place for its exact number), or why not.
+FieldKind ValueOfText(const char* text, size_t length, ExactNumber& number, Observation& value) {
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
+  // The quick form where the text is short enough to be copied with a 0
+  // after it, as the quick scan wants.
+  if (FastPathsBuilt && length != 0 && length < QuickTextRoom) {
+    uint8_t quick[QuickTextRoom + 1];
+    memcpy(quick, bytes, length);
+    quick[length] = 0;
+    QuickNumber q;
+    if (ScanQuickNumber(quick, quick + length, 0, q) == length) {
+      value = ObservationOfDecimal(q.Negative, q.Digits, q.Places);
+      return FieldKind::Number;
+    }
+  }
+  const FieldKind kind = ClassifyField(bytes, length, &number);
+  if (kind == FieldKind::Number) value = ObservationOf(number);
+  return kind;
+}
+
+FieldKind ValueOfDouble(double x, Observation& value) {
+  if (std::isnan(x)) return FieldKind::Missing;
+  if (std::isinf(x)) return FieldKind::Infinite;
+  value = ObservationOfDouble(x);
+  return FieldKind::Number;
+}
+
+// Adds rows given by columns (see bimix_column): a row with a missing value
+// is left out when the summary drops them; any other value that is not a
+// number fails the row, the rows before it added.
+int AddColumns(bimix_summary& summary, size_t rows, const bimix_column* columns, bimix_error* error) {
+  Summary& sums = *summary.Sums;
+  const int n = sums.Sums.Variables;
+  std::vector<ExactNumber> numbers(static_cast<size_t>(n));
+  std::vector<Observation> row(static_cast<size_t>(n));
+  for (size_t r = 0; r < rows; ++r) {
+    if (sums.Sums.Count == UINT64_MAX) return Fail(error, BIMIX_BAD_SIZE, BIMIX_SIZE_TOO_MANY);
+    bool missing = false;
+    for (int k = 0; k < n; ++k) {
+      const bimix_column& column = columns[k];
+      FieldKind kind;
+      std::string token;
+      if (column.doubles != nullptr) {
+        const double x = column.doubles[ptrdiff_t(r) * column.stride];
+        kind = ValueOfDouble(x, row[size_t(k)]);
+        if (kind != FieldKind::Number) token = std::isnan(x) ? "NaN" : x < 0 ? "-inf" : "inf";
+      } else {
+        const char* text = column.texts[r];
+        const size_t length = text == nullptr ? 0 : column.lengths != nullptr ? column.lengths[r] : strlen(text);
+        kind = text == nullptr ? FieldKind::Missing : ValueOfText(text, length, numbers[size_t(k)], row[size_t(k)]);
+        if (kind != FieldKind::Number && text != nullptr) token.assign(text, length);
+      }
+      switch (kind) {
+        case FieldKind::Number: break;
+        case FieldKind::Missing:
+          if (!summary.DropMissing) return FailValue(summary, error, BIMIX_VALUE_MISSING, r + 1, k + 1, token);
+          missing = true;
+          break;
+        case FieldKind::Infinite: return FailValue(summary, error, BIMIX_VALUE_INFINITE, r + 1, k + 1, token);
+        case FieldKind::NotANumber: return FailValue(summary, error, BIMIX_VALUE_NOT_A_NUMBER, r + 1, k + 1, token);
+      }
+    }
+    if (missing) {
+      ++sums.Sums.Dropped;
+      continue;
+    }
+    AddSummaryRow(sums, row.data());
+  }
+  return BIMIX_OK;
+}
+
 }  // namespace
 
 bool SameVariables(const bimix_summary& a, const bimix_summary& b) {
@@ -157,49 +229,13 @@ int bimix_summary_add_texts(bimix_summary* summary, const char* const* texts, co
   return Guard(error, [&]() -> int {
     NoError(error);
     if (CheckedVariable(summary, error) != BIMIX_OK) return BIMIX_BAD_ARGUMENT;
-    Summary& sums = *summary->Sums;
-    const int n = sums.Sums.Variables;
+    const int n = summary->Sums->Sums.Variables;
     if (texts == nullptr && n > 0) return Refuse(error, "texts is NULL");
-    if (sums.Sums.Count == UINT64_MAX) return Fail(error, BIMIX_BAD_SIZE, BIMIX_SIZE_TOO_MANY);
-    std::vector<ExactNumber> numbers(static_cast<size_t>(n));
-    std::vector<Observation> row(static_cast<size_t>(n));
-    bool missing = false;
-    for (int k = 0; k < n; ++k) {
-      const char* text = texts[k];
-      if (text == nullptr) return Refuse(error, "text " + std::to_string(k + 1) + " is NULL");
-      const size_t length = lengths != nullptr ? lengths[k] : strlen(text);
-      const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
-      // The quick form where the text is short enough to be copied with a 0
-      // after it, as the quick scan wants.
-      uint8_t quick[QuickTextRoom + 1];
-      QuickNumber q;
-      if (FastPathsBuilt && length < QuickTextRoom) {
-        memcpy(quick, bytes, length);
-        quick[length] = 0;
-        if (ScanQuickNumber(quick, quick + length, 0, q) == length && length != 0) {
-          row[size_t(k)] = ObservationOfDecimal(q.Negative, q.Digits, q.Places);
-          continue;
-        }
-      }
-      switch (ClassifyField(bytes, length, &numbers[size_t(k)])) {
-        case FieldKind::Number: row[size_t(k)] = ObservationOf(numbers[size_t(k)]); break;
-        case FieldKind::Missing:
-          if (!summary->DropMissing)
-            return FailValue(*summary, error, BIMIX_VALUE_MISSING, 1, k + 1, std::string(text, length));
-          missing = true;
-          break;
-        case FieldKind::Infinite:
-          return FailValue(*summary, error, BIMIX_VALUE_INFINITE, 1, k + 1, std::string(text, length));
-        case FieldKind::NotANumber:
-          return FailValue(*summary, error, BIMIX_VALUE_NOT_A_NUMBER, 1, k + 1, std::string(text, length));
-      }
-    }
-    if (missing) {
-      ++sums.Sums.Dropped;
-      return BIMIX_OK;
-    }
-    AddSummaryRow(sums, row.data());
-    return BIMIX_OK;
+    for (int k = 0; k < n; ++k)
+      if (texts[k] == nullptr) return Refuse(error, "text " + std::to_string(k + 1) + " is NULL");
+    std::vector<bimix_column> columns(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) columns[size_t(k)] = bimix_column{nullptr, 0, texts + k, lengths != nullptr ? lengths + k : nullptr};
+    return AddColumns(*summary, 1, columns.data(), error);
   });
 }
 
@@ -208,33 +244,43 @@ int bimix_summary_add_doubles(bimix_summary* summary, const double* values, size
   return Guard(error, [&]() -> int {
     NoError(error);
     if (CheckedVariable(summary, error) != BIMIX_OK) return BIMIX_BAD_ARGUMENT;
-    Summary& sums = *summary->Sums;
-    const int n = sums.Sums.Variables;
+    const int n = summary->Sums->Sums.Variables;
     if (values == nullptr && rows > 0 && n > 0) return Refuse(error, "values is NULL");
-    std::vector<Observation> row(static_cast<size_t>(n));
-    for (size_t r = 0; r < rows; ++r) {
-      if (sums.Sums.Count == UINT64_MAX) return Fail(error, BIMIX_BAD_SIZE, BIMIX_SIZE_TOO_MANY);
-      bool missing = false;
-      const double* at = values + ptrdiff_t(r) * row_stride;
-      for (int k = 0; k < n; ++k) {
-        const double x = at[ptrdiff_t(k) * column_stride];
-        if (std::isnan(x)) {
-          if (!summary->DropMissing) return FailValue(*summary, error, BIMIX_VALUE_MISSING, r + 1, k + 1, "NaN");
-          missing = true;
-        } else if (std::isinf(x)) {
-          return FailValue(*summary, error, BIMIX_VALUE_INFINITE, r + 1, k + 1, x < 0 ? "-inf" : "inf");
-        } else {
-          row[size_t(k)] = ObservationOfDouble(x);
-        }
-      }
-      if (missing) {
-        ++sums.Sums.Dropped;
-        continue;
-      }
-      AddSummaryRow(sums, row.data());
-    }
-    return BIMIX_OK;
+    std::vector<bimix_column> columns(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k)
+      columns[size_t(k)] = bimix_column{rows > 0 ? values + ptrdiff_t(k) * column_stride : values, row_stride, nullptr, nullptr};
+    return AddColumns(*summary, rows, columns.data(), error);
   });
+}
+
+int bimix_summary_add_columns(bimix_summary* summary, size_t rows, const bimix_column* columns, bimix_error* error) {
+  return Guard(error, [&]() -> int {
+    NoError(error);
+    if (CheckedVariable(summary, error) != BIMIX_OK) return BIMIX_BAD_ARGUMENT;
+    const int n = summary->Sums->Sums.Variables;
+    if (columns == nullptr && n > 0) return Refuse(error, "columns is NULL");
+    for (int k = 0; k < n && rows > 0; ++k)
+      if (columns[k].doubles == nullptr && columns[k].texts == nullptr)
+        return Refuse(error, "column " + std::to_string(k + 1) + " has neither doubles nor texts");
+    return AddColumns(*summary, rows, columns, error);
+  });
+}
+
+int bimix_classify_text(const char* text, size_t length) {
+  if (text == nullptr) return BIMIX_TEXT_MISSING;
+  try {
+    ExactNumber number;
+    switch (ClassifyField(reinterpret_cast<const uint8_t*>(text), length, &number)) {
+      case FieldKind::Number: return BIMIX_TEXT_NUMBER;
+      case FieldKind::Missing: return BIMIX_TEXT_MISSING;
+      case FieldKind::Infinite: return BIMIX_TEXT_INFINITE;
+      case FieldKind::NotANumber: break;
+    }
+  } catch (...) {
+    // A number too long for the memory left is still a number's text.
+    return BIMIX_TEXT_NUMBER;
+  }
+  return BIMIX_TEXT_NOT_A_NUMBER;
 }
 
 int bimix_summary_merge(bimix_summary* into, const bimix_summary* from, bimix_error* error) {

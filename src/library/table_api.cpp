@@ -134,7 +134,33 @@ int NotOpen(const bimix_table* table, bimix_error* error) {
 
 }  // namespace
 
+static_assert(BIMIX_TABLE_LOOKAHEAD == LookaheadRows, "the header's lookahead is the table's");
+
 extern "C" {
+
+int bimix_table_choose_columns(size_t rows, size_t columns, const char* const* texts, const size_t* lengths,
+                               int* chosen, bimix_error* error) {
+  return Guard(error, [&]() -> int {
+    NoError(error);
+    if (columns > 0 && chosen == nullptr) return Refuse(error, "chosen is NULL");
+    if (rows > 0 && columns > 0 && texts == nullptr) return Refuse(error, "texts is NULL");
+    std::vector<Seen> seen(columns, Seen::Nothing);
+    const size_t looked = rows < size_t(LookaheadRows) ? rows : size_t(LookaheadRows);
+    for (size_t r = 0; r < looked; ++r) {
+      bool open = false;
+      for (size_t k = 0; k < columns; ++k) {
+        const size_t at = r * columns + k;
+        const char* text = texts[at];
+        const size_t length = text == nullptr ? 0 : lengths != nullptr ? lengths[at] : strlen(text);
+        LookAtValue(seen[k], reinterpret_cast<const uint8_t*>(text), length);
+        open = open || seen[k] == Seen::Nothing;
+      }
+      if (!open) break;
+    }
+    for (size_t k = 0; k < columns; ++k) chosen[k] = seen[k] == Seen::Number ? 1 : 0;
+    return BIMIX_OK;
+  });
+}
 
 bimix_table* bimix_table_new(const bimix_table_options* options, bimix_error* error) {
   return GuardPointer(error, [&]() -> bimix_table* {

@@ -89,8 +89,6 @@ enum class StartOutcome { Done, NeedMore, Failed };
 
 std::string NumberName(size_t k) { return std::to_string(k + 1); }
 
-// What the first rows say of each column: not yet seen, numbers, or text.
-enum class Seen : uint8_t { Nothing, Number, Text };
 
 struct FileStart {
   std::vector<std::string> Names;
@@ -218,15 +216,8 @@ StartOutcome ReadFileStart(const Table& table, bool choose, FileStart& start, Ta
     start.Columns.resize(texts.size(), Seen::Nothing);
     bool open = false;
     for (size_t k = 0; k < texts.size(); ++k) {
-      if (start.Columns[k] != Seen::Nothing) continue;
-      ExactNumber number;
-      const uint8_t* text = reinterpret_cast<const uint8_t*>(texts[k].data());
-      switch (ClassifyField(text, texts[k].size(), &number)) {
-        case FieldKind::Missing: open = true; break;
-        case FieldKind::Number:
-        case FieldKind::Infinite: start.Columns[k] = Seen::Number; break;
-        case FieldKind::NotANumber: start.Columns[k] = Seen::Text; break;
-      }
+      LookAtValue(start.Columns[k], reinterpret_cast<const uint8_t*>(texts[k].data()), texts[k].size());
+      open = open || start.Columns[k] == Seen::Nothing;
     }
     if (!open) break;
   }

@@ -37,8 +37,8 @@
 #include "exact/summary.h"
 #include "platform/files.h"
 #include "runtime/outcome.h"
+#include "table/column_choice.h"
 
-constexpr int LookaheadRows = 1000;
 
 struct TableOptions {
   uint8_t Delimiter = ',';

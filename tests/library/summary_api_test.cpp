@@ -145,6 +145,43 @@ TEST(SummaryApiTest, RowsFromTextsAndDoublesOfAnyStrides) {
   bimix_summary_free(columns);
 }
 
+// Columns of doubles and of texts in one call give the rows' summary, and a
+// table's rules for a text and for the columns it chooses are the core's.
+TEST(SummaryApiTest, ColumnsOfDoublesAndTextsAndTheCoresRulesForTexts) {
+  bimix_error error;
+  const double x[] = {1, 2, 4};
+  const char* y[] = {" 2.50", "4", nullptr};
+  const size_t lengths[] = {5, 1, 0};
+  bimix_summary* summary = bimix_summary_new(2, XY, &error);
+  const bimix_column columns[2] = {{x, 1, nullptr, nullptr}, {nullptr, 0, y, lengths}};
+  EXPECT_EQ(bimix_summary_add_columns(summary, 3, columns, &error), BIMIX_BAD_VALUE);
+  EXPECT_EQ(TextOf(error), "row 3, variable 2 'y': a missing value");
+  EXPECT_EQ(bimix_summary_rows(summary), 2u);
+  const char* last[] = {"5E0"};
+  const bimix_column rest[2] = {{x + 2, 1, nullptr, nullptr}, {nullptr, 0, last, nullptr}};
+  ASSERT_EQ(bimix_summary_add_columns(summary, 1, rest, &error), BIMIX_OK);
+  EXPECT_EQ(Format(summary),
+            "  2.3333333333  3.8333333333\r\n  1.5275252317  1.2583057392\r\n  1.0000000000  0.9538209665\r\n"
+            "  0.9538209665  1.0000000000\r\n 3\r\n");
+  bimix_summary_free(summary);
+
+  const struct {
+    const char* Text;
+    int Kind;
+  } texts[] = {{"1.5", BIMIX_TEXT_NUMBER}, {" -2E$A ", BIMIX_TEXT_NUMBER}, {"", BIMIX_TEXT_MISSING},
+               {"NaN", BIMIX_TEXT_MISSING}, {"-Infinity", BIMIX_TEXT_INFINITE}, {".", BIMIX_TEXT_NOT_A_NUMBER},
+               {"1,5", BIMIX_TEXT_NOT_A_NUMBER}, {"N/A", BIMIX_TEXT_NOT_A_NUMBER}};
+  for (const auto& t : texts) EXPECT_EQ(bimix_classify_text(t.Text, strlen(t.Text)), t.Kind) << t.Text;
+
+  // Row by row: a column's first value that is not missing decides.
+  const char* rows[] = {"a", "", "NA", "1", "x", nullptr, "2", "inf", "", "3", "y", ""};
+  int chosen[4];
+  ASSERT_EQ(bimix_table_choose_columns(3, 4, rows, nullptr, chosen, &error), BIMIX_OK);
+  EXPECT_EQ(std::vector<int>(chosen, chosen + 4), (std::vector<int>{0, 1, 1, 1}));
+  ASSERT_EQ(bimix_table_choose_columns(1, 4, rows, nullptr, chosen, &error), BIMIX_OK);
+  EXPECT_EQ(std::vector<int>(chosen, chosen + 4), (std::vector<int>{0, 0, 0, 1}));
+}
+
 TEST(SummaryApiTest, AMergeAndALoadRefuseOtherVariables) {
   bimix_error error;
   const char* ab[] = {"a", "b"};
