@@ -7,6 +7,7 @@
 
 #include "bimix.h"
 #include "exact/exact_text.h"
+#include "exact/exact_totals.h"
 #include "library/bimixd_run.h"
 #include "library/caller_float.h"
 #include "library/library_errors.h"
@@ -43,6 +44,7 @@ struct ExactSink {
   const bimix_stats& Stats;
   int Decimals;
   std::string& Out;
+  size_t LineStart = 0;
 
   std::string Text(const ExactNumber& number) const {
     char text[MaxExactTextLength];
@@ -58,7 +60,7 @@ struct ExactSink {
     std::string field(1 + (text.size() < width ? width : text.size()), ' ');
     Out.append(field.data(), LayField(field.data(), text.data(), text.size(), width));
   }
-  void LineEnd() { Out.append(LayoutLineEnd, LayoutLineEndLength); }
+  void LineEnd() { EndExactLine(Out, LineStart); }
   void SizeLine() {
     const ExactNumber& size = Stats.Values.back();
     std::string text;

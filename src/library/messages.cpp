@@ -1,5 +1,7 @@
-// The messages of the core (see texts.h): bimix_version, bimix_message and
-// bimix_error_text, the one-line message of every error:
+// The messages of the core (see texts.h): bimix_version, bimix_message,
+// bimix_finding_text (a finding's line: the file, "warning: " for a
+// warning, its text) and bimix_error_text, the one-line message of every
+// error:
 //
 //   [LABEL: ][line L, column C (byte B): ][ELEMENT: ]WHAT
 //
@@ -88,6 +90,8 @@ std::string What(const bimix_error& error) {
              " has no spread (its pooled variance is 0): its correlations are undefined";
     case BIMIX_BAD_SIZE:
       if (error.number == BIMIX_SIZE_TOTAL_OF_ONE) return "the total size is 1: there is no sample standard deviation";
+      if (error.number == BIMIX_SIZE_NO_WITHIN)
+        return "every sample has the size 1: there is no pooled within-group standard deviation";
       return (error.token[0] != '\0' ? Quoted(error.token) : std::string("the size")) +
              (error.number == BIMIX_SIZE_TOO_LARGE ? " is too large (sizes below 10^19)"
                                                    : " is not a whole number of at least 1");
@@ -204,6 +208,24 @@ const char* bimix_message(int kind, int number) {
     case BIMIX_MISMATCH: return "samples of different numbers of variables";
     case BIMIX_INTERNAL: return "an internal error of the library";
     default: return "unknown error";
+  }
+}
+
+size_t bimix_finding_text(const bimix_finding* finding, char* out, size_t capacity) {
+  try {
+    if (finding == nullptr) return GiveText("bad argument: finding is NULL", out, capacity);
+    std::string text;
+    const char* file = finding->file != nullptr ? finding->file : "";
+    if (file[0] != '\0') {
+      text = FileLabel(file) + ": ";
+    } else if (finding->sample != 0) {
+      text = "sample " + Number(finding->sample) + ": ";
+    }
+    if (finding->severity == BIMIX_WARNING) text += "warning: ";
+    text += finding->text != nullptr ? finding->text : "";
+    return GiveText(text, out, capacity);
+  } catch (...) {
+    return GiveText("out of memory", out, capacity);
   }
 }
 

@@ -94,11 +94,12 @@ int RunExactPool(const PoolOptions& options) {
   // Steps 2 and 3.
   std::string text;
   int variable = 0;
-  switch (FormatExactTotals(totals, options.Decimals, text, &variable)) {
+  switch (FormatExactTotals(totals, PooledKind::Joined, options.Decimals, text, &variable)) {
     case TotalsProblem::None: break;
     case TotalsProblem::TotalOfOne:
       Say("the total size is 1: there is no sample standard deviation");
       return ExitInputOrOutput;
+    case TotalsProblem::NoWithinDegrees:
     case TotalsProblem::NoSpread:
       Say("variable " + std::to_string(variable) +
           " has no spread (its pooled variance is 0): its correlations are undefined");

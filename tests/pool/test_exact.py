@@ -133,8 +133,8 @@ def run_pool(pool, order=None, stdin_at=None, output=False, decimals=None, check
 
 
 def round_trip(totals, n, decimals):
-    """The written totals are an input again (n >= 1: the totals of n = 0 begin
-    with two empty lines, which end the data)."""
+    """The written totals are an input again (n = 0 included: its lines
+    without values hold a blank)."""
     kind, expected, total = expect_model([totals], None, decimals)
     inputs = {"t.txt": totals}
     outcome = run_in_folder(start(["-d", str(decimals), "t.txt"]), inputs)
@@ -159,7 +159,7 @@ def random_case(seed, full_size):
         # the bytes of the first order: n given, the model's totals are the same
         problems += ["shuffled %s: %s" % (order[:12], p) for p in
                      run_pool(pool, order=order, model=model if pool.give_n else None)]
-    if model[0] == "ok" and pool.n >= 1 and seed % 10 == 0:
+    if model[0] == "ok" and seed % 10 == 0:
         problems += ["written totals read again: " + p for p in round_trip(model[1], pool.n, pool.decimals)]
     if pool.check_clean and seed % 3 == 0:
         problems += ["--check: " + p for p in run_pool(pool, check=True)]
@@ -405,7 +405,8 @@ TEXTS = [
     ((1, 1, 4 * 10 ** 20 - 1), 10, "0.0000000001"),  # just above the tie
     ((1, 2, 1), 26, "1.41421356237309504880168872"),
     ((1, 2 * 10 ** 70, 1), 10, "141421356237309504880168872420969807.8569671875"),
-    ((1, (10 ** 47 - 1) ** 2, 10 ** 22), 10, "1000000000000000000000000000000000000.0000000000"),
+    ((1, (10 ** 47 - 1) ** 2, 10 ** 22), 10, " 1.00000000000000000E+0036"),  # rounds up to 10^36
+    ((1, (10 ** 47 - 6) ** 2, 10 ** 22), 10, "999999999999999999999999999999999999.9999999999"),
     ((1, 10 ** 72, 1), 10, " 1.00000000000000000E+0036"),
     ((-1, (25 * 10 ** 36) ** 2, 1), 3, "-2.50000000000000000E+0037"),
     ((1, (1999999999999999999 * 5 * 10 ** 18) ** 2, 1), 10, " 1.00000000000000000E+0037"),  # a tie, up
@@ -428,9 +429,10 @@ def decimal_texts():
         b = rng.randrange(1, 10 ** rng.randint(1, 40))
         decimals = rng.randint(1, 26)
         x = context.sqrt(context.divide(decimal.Decimal(a), decimal.Decimal(b)))
-        if x < 10 ** 36:
-            text = format(x.quantize(decimal.Decimal(1).scaleb(-decimals), rounding=decimal.ROUND_HALF_EVEN,
-                                     context=context), "f")
+        fixed = x.quantize(decimal.Decimal(1).scaleb(-decimals), rounding=decimal.ROUND_HALF_EVEN,
+                           context=context)
+        if fixed < 10 ** 36:
+            text = format(fixed, "f")
         else:
             digits = x.normalize(context).as_tuple()
             e = len(digits.digits) + digits.exponent - 1
