@@ -152,10 +152,11 @@ bool ReadElements(SampleInput& input, int64_t count, int64_t limit, std::vector<
     const uint64_t element = uint64_t(k) + 1;
     const uint8_t* const inBlock = toTheEnd && k >= limit ? nullptr : ElementInBlock(input);
     size_t length = 0;
-    if (inBlock != nullptr && FastPathsBuilt && watcher == nullptr) {
+    if (inBlock != nullptr && FastPathsBuilt && (watcher == nullptr || watcher->SplitsOnly)) {
       // A plain decimal, scanned where it lies as the reader's quick scan
       // takes it (the ending byte in the block too); a watcher is shown the
-      // pieces of every token, which only the scans below make.
+      // pieces of every token, which only the scans below make, unless it
+      // looks only for 64-byte tokens, which a plain decimal never is.
       CommonForm form;
       length = ScanCommonForm(inBlock, input.Block + input.Length, form);
       if (length != 0) {
