@@ -23,6 +23,10 @@ ProgramParameters ObtainProgramParameters(int argc, char** argv);
 // empty text when it reports none.
 const char* ProgramPath();
 
+// The processors the process may run on (its affinity where the system has
+// one), at least 1; 1 where the room runs no threads of its own.
+int ProcessorCount();
+
 // The start of the program's own image: code locations in stop reports are
 // counted from it, so they are the same from run to run.
 uintptr_t ProgramImageStart();
