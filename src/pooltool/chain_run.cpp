@@ -1,153 +1,68 @@
-// The chain of BimixD runs (see chain_run.h).  The total between the steps
-// stays in memory: the read stage takes it through a file of its own in the
-// table of file operations, which serves those bytes and hands every other
-// file to the system's operations.
+// The chain of BimixD runs (see chain_run.h).  The exit code of a stop: the
+// run-time error number where the runs stop with one (a malformed number
+// 106, the arithmetic's 200, 205, 207, 215, the system's number of a failed
+// read); 1 where BimixD stops with a report of its own (a file too short)
+// and where a file cannot be opened or its count gives no n; 130 for an
+// interrupt.
 #include "pooltool/chain_run.h"
 
-#include <cstring>
-#include <string>
-#include <vector>
+#include <memory>
 
-#include "exact/sample_input.h"
-#include "platform/break_event.h"
-#include "platform/files.h"
-#include "pooling/pool.h"
-#include "pooltool/element_names.h"
-#include "pooltool/input_faults.h"
-#include "pooltool/pool_output.h"
-#include "pooltool/report.h"
-#include "runtime/standard_write.h"
-#include "runtime/stop.h"
-#include "statsfile/layout.h"
-#include "statsfile/reader.h"
-#include "statsfile/writer.h"
+#include "pooltool/messages.h"
+#include "pooltool/tool_run.h"
 
 namespace {
 
-SampleStats FirstSample;
-SampleStats SecondSample;
-TotalStats Totals;
-TextInput FirstInput;
-TextInput SecondInput;
-SampleInput CountingInput;
+struct ChainFree {
+  void operator()(bimix_chain* chain) const { bimix_chain_free(chain); }
+};
 
-// The total of the last step, as BimixD writes it.
-char Total[MaxTotalsBytes];
-size_t TotalLength = 0;
-size_t TotalRead = 0;
+// A file as the step's command line names it.
+std::string Word(const std::string& name) { return name.empty() ? std::string("\"\"") : name; }
 
-// The open total file of the table below.
-constexpr intptr_t TotalFileValue = -2;
-
-int ReadWithTotal(SystemFile file, void* buffer, size_t size, size_t& got) {
-  if (file.Value != TotalFileValue) return SystemFileOperations.Read(file, buffer, size, got);
-  got = TotalLength - TotalRead < size ? TotalLength - TotalRead : size;
-  memcpy(buffer, Total + TotalRead, got);
-  TotalRead += got;
-  return 0;
+// The step that stopped, as the chain of runs would run it.
+std::string StepText(uint64_t step, int n, const std::vector<std::string>& files) {
+  const std::string count = n < 0 ? std::string("n") : std::to_string(n);
+  if (step == 1) return "step 1 (BimixD " + count + " " + Word(files[0]) + " " + Word(files[1]) + " t)";
+  return "step " + std::to_string(step) + " (BimixD " + count + " t " + Word(files[size_t(step)]) + " t y)";
 }
 
-int CloseWithTotal(SystemFile file) {
-  return file.Value == TotalFileValue ? 0 : SystemFileOperations.Close(file);
-}
-
-// The step that runs, for the line after a stop report.
-std::string StepText;
-
-void ReportStop(const char* text, size_t length) {
-  std::string line(text, length);
-  line += "\n";
-  WriteWholeToStandard(StandardStream::Error, line.data(), line.size());
-  Say(StepText + " stopped");
-}
-
-[[noreturn]] void NotEnoughElements(const char* name) {
-  Say(StepText + ": not enough elements in " + (name == nullptr ? std::string("the total") : FileLabel(name)) +
-      " (is the number of variables right?)");
-  Halt(ExitInputOrOutput);
-}
-
-// Opens a file of the chain for the read stage; false after a report.
-bool OpenChainInput(TextInput& input, const char* name) {
-  StartTextInput(input, name[0] == '\0');
-  if (input.Standard) {
-    if (StandardStreamClosed(StandardStream::Input)) {
-      Say("cannot read standard input: " + OutcomeText(ClosedStreamError));
-      return false;
-    }
-    input.File = StandardFile(StandardStream::Input);
-    return true;
+int ExitCodeOf(const bimix_error& error) {
+  switch (error.kind) {
+    case BIMIX_INTERRUPTED: return ExitBreak;
+    case BIMIX_BAD_NUMBER:
+    case BIMIX_ARITHMETIC: return error.number;
+    case BIMIX_FILE: return error.operation == BIMIX_OP_OPEN ? ExitInputOrOutput : error.number;
+    default: return ExitInputOrOutput;
   }
-  int outcome;
-  while ((outcome = Files.OpenInput(name, input.File)) == FileInterrupted) {
-    if (BreakRaised()) Halt(ExitBreak);
-  }
-  if (outcome != 0) {
-    Say(FileLabel(name) + ": cannot open: " + OutcomeText(outcome));
-    return false;
-  }
-  return true;
 }
-
-void OpenTotal(TextInput& input) {
-  StartTextInput(input, false);
-  input.File = SystemFile{TotalFileValue};
-  TotalRead = 0;
-}
-
-// n from the first file's element count, as the exact pooling infers it.
-bool InferChainVariables(const char* name, int& n) {
-  std::vector<ExactNumber> elements;
-  InputFault fault;
-  if (!OpenReported(CountingInput, name)) return false;
-  const bool read = ReadElements(CountingInput, -1, LayoutElementCount(ChainVariables), elements, fault);
-  CloseSampleInput(CountingInput);
-  if (!read) {
-    ReportInputFault(name, -1, ChainVariables, fault);
-    return false;
-  }
-  return VariablesFromCount(name, elements.size(), ChainVariables, n);
-}
-
-std::string Quoted(const char* name) { return name[0] == '\0' ? std::string("\"\"") : std::string(name); }
 
 }  // namespace
 
-int RunChain(const PoolOptions& options) {
-  const std::vector<const char*>& files = options.Files;
-  int n = options.Variables;
-  // Standard input can be read only once: it cannot be counted first.
-  if (n < 0 && files[0][0] == '\0') {
-    Say("--chain cannot infer the number of variables from standard input: give it with -n");
-    return ExitUsage;
+int RunChain(const PoolOptions& options, const std::vector<std::string>& files) {
+  const std::unique_ptr<bimix_chain, ChainFree> chain(bimix_chain_new(options.Variables < 0 ? BIMIX_INFER
+                                                                                             : options.Variables));
+  if (!chain) {
+    Say("out of memory");
+    return ExitInputOrOutput;
   }
-  if (n < 0 && !InferChainVariables(files[0], n)) return ExitInputOrOutput;
-
-  FileOperations chained = SystemFileOperations;
-  chained.Read = ReadWithTotal;
-  chained.Close = CloseWithTotal;
-  Files = chained;
-  SetStopReporter(ReportStop);
-
-  for (size_t step = 1; step < files.size(); ++step) {
-    const char* second = files[step];
-    const std::string count = std::to_string(n);
-    if (step == 1) {
-      StepText = "step 1 (BimixD " + count + " " + Quoted(files[0]) + " " + Quoted(second) + " t)";
-      if (!OpenChainInput(FirstInput, files[0])) return ExitInputOrOutput;
-    } else {
-      StepText = "step " + std::to_string(step) + " (BimixD " + count + " t " + Quoted(second) + " t y)";
-      OpenTotal(FirstInput);
-    }
-    if (!OpenChainInput(SecondInput, second)) return ExitInputOrOutput;
-    const char* firstName = step == 1 ? files[0] : nullptr;
-    ReadSamples(n, SampleSource{&FirstInput, firstName}, SampleSource{&SecondInput, second}, FirstSample,
-                SecondSample, NotEnoughElements);
-    CloseTextInput(FirstInput);
-    CloseTextInput(SecondInput);
-    PoolSamples(FirstSample, SecondSample, n, Totals);
-    TotalLength = FormatTotals(n, Totals, Total);
+  const bimix_hooks hooks{BreakAsked, nullptr, nullptr};
+  bimix_chain_set_hooks(chain.get(), &hooks);
+  bimix_error error;
+  for (size_t k = 0; k < files.size(); ++k) {
+    if (bimix_chain_add_path(chain.get(), files[k].c_str(), &error) == BIMIX_OK) continue;
+    const int code = ExitCodeOf(error);
+    if (code == ExitBreak) return code;
+    // A failure of the file added, as its step meets it; a file that cannot
+    // be opened and a first file that gives no n end the chain at once.
+    const uint64_t step = bimix_chain_steps(chain.get()) + 1;
+    const bool atOnce = (error.kind == BIMIX_FILE && error.operation == BIMIX_OP_OPEN) || k == 0;
+    const int n = options.Variables >= 0 ? options.Variables : error.variables;
+    Say((atOnce ? std::string() : StepText(step, n, files) + ": ") + ErrorMessage(error));
+    return code;
   }
-  Files = SystemFileOperations;
-  return WritePoolOutput(options.Output, Total, TotalLength) ? ExitSuccess : ExitInputOrOutput;
+  const char* text = nullptr;
+  size_t length = 0;
+  if (bimix_chain_format(chain.get(), &text, &length, &error) != BIMIX_OK) return ReportFailure(error);
+  return WriteResult(options.Output, text, length);
 }

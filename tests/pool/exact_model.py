@@ -113,6 +113,24 @@ def elements(data):
         at = m.end()
 
 
+def warnings(data, n):
+    """The warnings bimix-pool gives for one file read for n variables (None:
+    all its elements): ("split", element) for a token that 64 number bytes
+    in a row ended, the number bytes after it read as the next element, and
+    ("after", element) where numbers follow the sample size."""
+    end = data.find(b"\x1a")
+    data = data if end < 0 else data[:end]
+    total = None if n is None else 2 * n + n * n + 1
+    found = []
+    for element, (offset, token) in enumerate(elements(data), 1):
+        if total is not None and element > total:
+            found.append(("after", element))
+            break
+        if len(token) == TOKEN_LIMIT and offset + TOKEN_LIMIT < len(data) and data[offset + TOKEN_LIMIT] > 32:
+            found.append(("split", element))
+    return found
+
+
 def count_elements(data):
     """How many elements a file holds up to the end of its data, or None when
     a malformed token comes first."""
