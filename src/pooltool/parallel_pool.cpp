@@ -16,6 +16,10 @@
 
 namespace {
 
+// A thread is started for every this many files at most: a thread's pool of
+// 50 variables takes about a megabyte to set up, the time of a few files.
+constexpr size_t FilesPerThread = 32;
+
 struct PoolFree {
   void operator()(bimix_pool* pool) const { bimix_pool_free(pool); }
 };
@@ -134,7 +138,7 @@ void PoolInParallel(const std::vector<std::string>& files, ParallelPooling& pool
   }
   if (all.FirstFailure.load() == files.size()) {
     const size_t left = files.size() - all.Next.load();
-    const size_t threads = std::max<size_t>(1, std::min<size_t>(size_t(pooling.Jobs), left));
+    const size_t threads = std::max<size_t>(1, std::min<size_t>(size_t(pooling.Jobs), left / FilesPerThread));
     std::vector<Worker*> started;
     for (size_t t = 0; t < threads; ++t) {
       Worker* worker = NewWorker(n);
