@@ -359,6 +359,9 @@ typedef struct bimix_pool bimix_pool;
  * n below 0, as release 1.0 took it) to take n from the first sample added;
  * NULL when memory runs out or n is out of range. */
 BIMIX_EXPORT bimix_pool *bimix_pool_new(int n);
+/* bimix_pool_new that says why it failed: BIMIX_BAD_ARGUMENT for an n
+ * beyond BIMIX_MAX_POOL_VARIABLES, BIMIX_NO_MEMORY. */
+BIMIX_EXPORT bimix_pool *bimix_pool_create(int n, bimix_error *error);
 BIMIX_EXPORT void bimix_pool_free(bimix_pool *pool);
 
 /* The hooks of the pool's calls (copied; NULL for none). */
@@ -472,6 +475,9 @@ typedef struct bimix_chain bimix_chain;
  * from the first file's element count); NULL when memory runs out or n is
  * out of range. */
 BIMIX_EXPORT bimix_chain *bimix_chain_new(int n);
+/* bimix_chain_new that says why it failed: BIMIX_BAD_ARGUMENT for an n out
+ * of range, BIMIX_NO_MEMORY. */
+BIMIX_EXPORT bimix_chain *bimix_chain_create(int n, bimix_error *error);
 BIMIX_EXPORT void bimix_chain_free(bimix_chain *chain);
 BIMIX_EXPORT void bimix_chain_set_hooks(bimix_chain *chain, const bimix_hooks *hooks);
 
@@ -505,10 +511,14 @@ BIMIX_EXPORT bimix_stats *bimix_chain_result(bimix_chain *chain, bimix_error *er
 /* Writes length bytes to the file at path ("" for standard output) as the
  * programs write their output: a file that is replaced stays as it was
  * until the new one is complete (a temporary file in the same folder,
- * flushed, then renamed, or an existing file rewritten in place where a
- * rename would change what the name is); a failure or an interrupt before
- * the commit point leaves it as it was.  No signal handler is installed: a
- * process killed during the write may leave the temporary file. */
+ * flushed, then renamed, or an existing file rewritten in place, its room
+ * reserved first, where a rename would change what the name is); a failure
+ * or an interrupt before the file's first byte changes leaves it as it was,
+ * and a failure after it (where no room could be reserved) leaves it
+ * part-written, with the complete content in the temporary file beside it
+ * where there is one.  Calls that rewrite one file in place take turns.  No
+ * signal handler is installed: a process killed during the write may leave
+ * the temporary file. */
 BIMIX_EXPORT int bimix_write(const char *path, const void *bytes, size_t length, const bimix_hooks *hooks,
                              bimix_error *error);
 

@@ -93,7 +93,7 @@ struct ExactSink {
   std::string& Out;
   size_t LineStart;
 
-  void Field(ValuePlace place, int i, int j) {
+  bool Field(ValuePlace place, int i, int j) {
     char text[MaxExactTextLength];
     size_t length;
     if (place == ValuePlace::Diagonal) {
@@ -109,12 +109,17 @@ struct ExactSink {
     }
     char field[1 + MaxExactTextLength + MaxDecimals + 3];
     Out.append(field, LayField(field, text, length, ExactFieldWidth(Decimals)));
+    return true;
   }
-  void LineEnd() { EndExactLine(Out, LineStart); }
-  void SizeLine() {
+  bool LineEnd() {
+    EndExactLine(Out, LineStart);
+    return true;
+  }
+  bool SizeLine() {
     const std::string digits = Statistics.Size().str();
     Out += ' ';
     Out += digits;
+    return true;
   }
 };
 
@@ -133,6 +138,7 @@ TotalsProblem FormatExactTotals(ExactTotals& totals, PooledKind kind, int decima
     }
   }
   ExactSink sink{statistics, decimals, text, text.size()};
-  WriteLayout(n, sink);
+  // The text in memory takes every value: the layout runs to its end.
+  (void)WriteLayout(n, sink);
   return TotalsProblem::None;
 }

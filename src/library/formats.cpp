@@ -50,7 +50,7 @@ struct ExactSink {
     char text[MaxExactTextLength];
     return std::string(text, FormatExactValue(ValueOf(number), Decimals, text));
   }
-  void Field(ValuePlace place, int i, int j) {
+  bool Field(ValuePlace place, int i, int j) {
     const int n = Stats.Variables;
     const uint64_t element = place == ValuePlace::Mean     ? ElementOfField(n, BIMIX_MEAN, i, i)
                              : place == ValuePlace::StdDev ? ElementOfField(n, BIMIX_SD, i, i)
@@ -59,9 +59,13 @@ struct ExactSink {
     const size_t width = ExactFieldWidth(Decimals);
     std::string field(1 + (text.size() < width ? width : text.size()), ' ');
     Out.append(field.data(), LayField(field.data(), text.data(), text.size(), width));
+    return true;
   }
-  void LineEnd() { EndExactLine(Out, LineStart); }
-  void SizeLine() {
+  bool LineEnd() {
+    EndExactLine(Out, LineStart);
+    return true;
+  }
+  bool SizeLine() {
     const ExactNumber& size = Stats.Values.back();
     std::string text;
     if (size.Exponent >= 0 && size.Exponent < 36) {
@@ -71,6 +75,7 @@ struct ExactSink {
     if (text.empty()) text = Text(size);
     Out += ' ';
     Out += text;
+    return true;
   }
 };
 
@@ -108,7 +113,8 @@ int bimix_stats_format_exact(const bimix_stats* stats, int decimals, char* out, 
       return Refuse(error, "decimals is " + std::to_string(decimals) + ", not 1 to 26");
     std::string text;
     ExactSink sink{*stats, decimals, text};
-    WriteLayout(stats->Variables, sink);
+    // The text in memory takes every value: the layout runs to its end.
+    (void)WriteLayout(stats->Variables, sink);
     return GiveLayout(text, out, capacity, length, error);
   });
 }

@@ -48,11 +48,12 @@ bool IsStandard(const std::string& name) { return name.empty() || name == "-"; }
 
 OptionsOutcome ParsePoolOptions(int count, char** values, PoolOptions& options, std::string& problem) {
   options = PoolOptions{};
-  StartCommandOptions(count, values, "n:d:o:j:0qh", LongOptions);
+  CommandOptions parse;
+  StartCommandOptions(parse, count, values, "n:d:o:j:0qh", LongOptions);
   bool help = false, version = false;
   for (;;) {
     const char* value = nullptr;
-    const int code = NextCommandOption(&value);
+    const int code = NextCommandOption(parse, &value);
     if (code == OptionsEnd) break;
     switch (code) {
       case 'n':
@@ -117,7 +118,7 @@ OptionsOutcome ParsePoolOptions(int count, char** values, PoolOptions& options, 
   }
   if (help) return OptionsOutcome::Help;
   if (version) return OptionsOutcome::Version;
-  for (int k = FirstOperand(); k <= count; ++k) options.Files.push_back(IsStandard(values[k]) ? "" : values[k]);
+  for (int k = FirstOperand(parse); k <= count; ++k) options.Files.push_back(IsStandard(values[k]) ? "" : values[k]);
   const bool table = options.Form != OutputForm::Text;
   if ((options.NamesGiven || options.NamesFromGiven) && !table) {
     problem = "--names and --names-from go with --format csv or json";

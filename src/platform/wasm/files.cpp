@@ -58,7 +58,8 @@ void AbandonOutput(OpenedOutput& output) { bimix_host_abandon_output(int(output.
 const FileOperations SystemFileOperations = {CanOpenForReading, OpenInput,         Read,         Write,        Close,
                                              CreateOutput,      BeginDirectOutput, CommitOutput, AbandonOutput};
 
-FileOperations Files = SystemFileOperations;
+// The host keeps or removes its own temporary files and says nothing of them.
+OutputLeftover LeftoverOf(const OpenedOutput&) { return OutputLeftover{nullptr, false}; }
 
 // The host keeps the state of each output with its handle: a state of a
 // caller's own holds nothing.
