@@ -110,6 +110,17 @@ typedef enum bimix_size_problem {
                                   standard deviation (N - k is 0) */
 } bimix_size_problem;
 
+/* A temporary file that a write left behind (bimix_error's leftover). */
+typedef enum bimix_leftover {
+  BIMIX_LEFTOVER_NONE = 0,
+  BIMIX_LEFTOVER_COMPLETE = 1,   /* it holds the complete new content, beside
+                                    a file that a failure after its first
+                                    changed byte left part-written */
+  BIMIX_LEFTOVER_NOT_REMOVED = 2 /* it could not be removed (after a success
+                                    too: a folder that takes new files but
+                                    lets none be removed) */
+} bimix_leftover;
+
 /* An error: its kind and number, and where it was.
  *   number     106; 200, 205, 207, 215; the system's error number (101 for
  *              a full disk); for BIMIX_BAD_SIZE a bimix_size_problem; else 0
@@ -133,7 +144,13 @@ typedef enum bimix_size_problem {
  *   expected   for BIMIX_MISMATCH, the number of variables expected; for
  *              BIMIX_BAD_COUNT, the most variables a count may give
  *   token      the token of a BIMIX_BAD_NUMBER (or of the element named)
- *   detail     for BIMIX_INTERNAL and BIMIX_BAD_ARGUMENT, what it was */
+ *   detail     for BIMIX_INTERNAL and BIMIX_BAD_ARGUMENT, what it was
+ *   leftover, leftover_path
+ *              for bimix_write and bimix_write_path, on every outcome
+ *              (BIMIX_OK too): a temporary file that the write left behind,
+ *              a bimix_leftover, and its path as the output's path names its
+ *              folder, cut to 4095 bytes (empty with BIMIX_LEFTOVER_NONE);
+ *              bimix_leftover_text says it in a line */
 typedef struct bimix_error {
   int kind;
   int number;
@@ -150,6 +167,8 @@ typedef struct bimix_error {
   int expected;
   char token[BIMIX_MAX_TOKEN + 1];
   char detail[256];
+  int leftover;
+  char leftover_path[4096];
 } bimix_error;
 
 /* What the caller may be told while a call works, and how it may ask the
@@ -229,6 +248,14 @@ BIMIX_EXPORT const char *bimix_message(int kind, int number);
  * bytes with a terminating NUL (out may be NULL when capacity is 0); gives
  * the length of the whole message, as snprintf does. */
 BIMIX_EXPORT size_t bimix_error_text(const bimix_error *error, char *out, size_t capacity);
+
+/* The line that names a temporary file a write left behind (the error's
+ * leftover), as bimix-pool writes it after its name:
+ *   'out.txt' was not written whole; the complete new content is in PATH
+ *   the temporary file PATH could not be removed
+ * or nothing (length 0) where the write left none; snprintf-like, as
+ * bimix_error_text. */
+BIMIX_EXPORT size_t bimix_leftover_text(const bimix_error *error, char *out, size_t capacity);
 
 /* The meaning of the 1-based element of a file for n variables: "mean of
  * variable 3", "standard deviation of variable 3", "correlation of
@@ -518,7 +545,10 @@ BIMIX_EXPORT bimix_stats *bimix_chain_result(bimix_chain *chain, bimix_error *er
  * part-written, with the complete content in the temporary file beside it
  * where there is one.  Calls that rewrite one file in place take turns.  No
  * signal handler is installed: a process killed during the write may leave
- * the temporary file. */
+ * the temporary file.  A temporary file that stays (the complete content
+ * after such a failure, or one that could not be removed, also after a
+ * success) is named in the error's leftover and leftover_path, which the
+ * call fills on every outcome. */
 BIMIX_EXPORT int bimix_write(const char *path, const void *bytes, size_t length, const bimix_hooks *hooks,
                              bimix_error *error);
 

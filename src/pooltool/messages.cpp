@@ -34,3 +34,5 @@ void Say(const std::string& text) {
 std::string ErrorMessage(const bimix_error& error) { return TextOf(bimix_error_text, error); }
 
 std::string FindingMessage(const bimix_finding& finding) { return TextOf(bimix_finding_text, finding); }
+
+std::string LeftoverMessage(const bimix_error& error) { return TextOf(bimix_leftover_text, error); }

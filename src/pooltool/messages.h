@@ -14,6 +14,8 @@ void Say(const std::string& text);
 // The core's one-line message of an error, or of a finding.
 std::string ErrorMessage(const bimix_error& error);
 std::string FindingMessage(const bimix_finding& finding);
+// The core's line about a temporary file that a write left behind, or "".
+std::string LeftoverMessage(const bimix_error& error);
 
 // The exit codes.
 constexpr int ExitSuccess = 0;

@@ -15,6 +15,11 @@ int ReportFailure(const bimix_error& error) {
 int WriteResult(const std::string& path, const char* bytes, size_t length) {
   const bimix_hooks hooks{BreakAsked, nullptr, nullptr};
   bimix_error error;
-  if (bimix_write(path.c_str(), bytes, length, &hooks, &error) != BIMIX_OK) return ReportFailure(error);
-  return ExitSuccess;
+  const int kind = bimix_write(path.c_str(), bytes, length, &hooks, &error);
+  const int code = kind == BIMIX_OK ? ExitSuccess : ReportFailure(error);
+  // After the failure's message, where the complete result is; or, whatever
+  // the outcome, a temporary file that could not be removed.
+  const std::string left = LeftoverMessage(error);
+  if (!left.empty()) Say(left);
+  return code;
 }

@@ -16,5 +16,6 @@ int ReportFailure(const bimix_error& error);
 
 // Writes the result to path ("" for standard output) as the core writes an
 // output (bimix_write: a replaced file stays as it was until the new one is
-// complete); gives the exit code.
+// complete), and names a temporary file that the write left behind; gives
+// the exit code.
 int WriteResult(const std::string& path, const char* bytes, size_t length);
