@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "platform/break_event.h"
-#include "platform/files.h"
 #include "platform/process.h"
 #include "pooltool/chain_run.h"
 #include "pooltool/exact_run.h"
 #include "pooltool/messages.h"
 #include "pooltool/name_lists.h"
 #include "pooltool/options.h"
+#include "pooltool/tool_run.h"
 
 namespace {
 
@@ -58,17 +58,9 @@ const char HelpText[] =
     "error, 130 interrupted; with --chain a step that stops exits with its\n"
     "run-time error number.\n";
 
-void WriteOut(const std::string& text) {
-  const SystemFile out = StandardFile(StandardStream::Output);
-  size_t written = 0;
-  while (written < text.size()) {
-    size_t put = 0;
-    const int outcome = SystemFileOperations.Write(out, text.data() + written, text.size() - written, put);
-    if (outcome == FileInterrupted) continue;
-    if (outcome != 0 || put == 0) return;
-    written += put;
-  }
-}
+// The help or the version on standard output, written as a result is: a
+// failed write is said and exits 1.
+int WriteOut(const std::string& text) { return WriteResult("", text.data(), text.size()); }
 
 int UsageError(const std::string& problem) {
   Say(problem);
@@ -85,8 +77,8 @@ int RunPoolTool(int argc, char** argv) {
   PoolOptions options;
   std::string problem;
   switch (ParsePoolOptions(given.Count, given.Values, options, problem)) {
-    case OptionsOutcome::Help: WriteOut(HelpText); return ExitSuccess;
-    case OptionsOutcome::Version: WriteOut("bimix-pool " BIMIX_VERSION_TEXT "\n"); return ExitSuccess;
+    case OptionsOutcome::Help: return WriteOut(HelpText);
+    case OptionsOutcome::Version: return WriteOut("bimix-pool " BIMIX_VERSION_TEXT "\n");
     case OptionsOutcome::UsageError: return UsageError(problem);
     case OptionsOutcome::Run: break;
   }

@@ -24,6 +24,7 @@ import argparse
 import concurrent.futures
 import os
 import random
+import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -329,6 +330,11 @@ def output_case(_):
         outcome = run_in_folder(start([option]), {})
         if outcome.code != 0 or not outcome.stdout or outcome.stderr:
             problems.append("%s: %r" % (option, outcome))
+        # a full device takes none of it: said, and exit 1
+        with open("/dev/full", "wb") as full:
+            done = subprocess.run(start([option]), stdin=subprocess.DEVNULL, stdout=full, stderr=subprocess.PIPE)
+        if done.returncode != 1 or done.stderr != b"bimix-pool: standard output: cannot write: the storage is full (error 101)\n":
+            problems.append("%s to /dev/full: exit %d, %r" % (option, done.returncode, done.stderr))
     return "output and information options", problems
 
 
