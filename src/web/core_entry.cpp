@@ -1,7 +1,8 @@
 // The WebAssembly module's entry points: what a host (the web page, the Node
-// wrapper) asks of the core.  Each runs the project's own routines inside an
-// enclosed run (platform/enclosed_run.h), so the end of a run, a stop report
-// or a halt, comes back as its exit code; the files are the host's.  A host
+// wrapper) asks of the core.  BimixD's runs go inside an enclosed run
+// (platform/enclosed_run.h), so the end of a run, a stop report or a halt,
+// comes back as its exit code; bimix-pool's run returns its exit code
+// itself.  The files are the host's.  A host
 // uses one instance of the module for one call, as a process runs once: the
 // records start at zero and nothing of an earlier run is left in them.
 //
@@ -35,11 +36,6 @@ struct ProgramCall {
 void RunProgram(void* context) {
   const ProgramCall& call = *static_cast<ProgramCall*>(context);
   Run(ConsoleProgram, call.Argc, call.Argv);
-}
-
-void RunPoolProgram(void* context) {
-  const ProgramCall& call = *static_cast<ProgramCall*>(context);
-  RunPoolTool(call.Argc, call.Argv);
 }
 
 // --- The walks over one file's elements ------------------------------------
@@ -126,11 +122,9 @@ int bimix_run_program(int argc, char** argv) {
   return RunEnclosed(RunProgram, &call);
 }
 
-// Runs bimix-pool with argv[0..argc); gives its exit code.
-int bimix_run_pool_tool(int argc, char** argv) {
-  ProgramCall call{argc, argv};
-  return RunEnclosed(RunPoolProgram, &call);
-}
+// Runs bimix-pool with argv[0..argc); gives its exit code, which its run
+// returns (it never ends the process).
+int bimix_run_pool_tool(int argc, char** argv) { return RunPoolTool(argc, argv); }
 
 // Walks the elements of the file name by the read stage's rules, at most
 // limit of them: gives 0 when the data ended (or limit elements were read),

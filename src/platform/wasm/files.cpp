@@ -5,6 +5,7 @@
 #include "platform/files.h"
 
 #include <cstring>
+#include <new>
 
 #include "platform/wasm/host_calls.h"
 
@@ -39,7 +40,8 @@ int CreateOutput(const char* name, OpenedOutput& output) {
   int replacing = 0;
   const int handle = bimix_host_create_output(name, strlen(name), &replacing);
   if (handle < 0) return -handle;
-  output = OpenedOutput{SystemFile{handle}, replacing != 0};
+  output.File = SystemFile{handle};
+  output.Replacing = replacing != 0;
   return 0;
 }
 
@@ -58,6 +60,12 @@ const FileOperations SystemFileOperations = {CanOpenForReading, OpenInput,      
 
 // The host keeps or removes its own temporary files and says nothing of them.
 OutputLeftover LeftoverOf(const OpenedOutput&) { return OutputLeftover{nullptr, false}; }
+
+// The host keeps the state of each output with its handle: a state of a
+// caller's own holds nothing.
+struct PendingOutput {};
+PendingOutput* NewPendingOutput() { return new (std::nothrow) PendingOutput(); }
+void FreePendingOutput(PendingOutput* state) { delete state; }
 
 // EBADF, as the host's file systems number it.
 const int ClosedStreamError = 9;
