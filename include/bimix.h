@@ -733,9 +733,13 @@ BIMIX_EXPORT int bimix_summary_save(const bimix_summary *summary, void *out, siz
 BIMIX_EXPORT bimix_summary *bimix_summary_load(const void *bytes, size_t length, int n, bimix_error *error);
 
 /* The statistics of the rows, each value rounded once to `decimals`
- * decimals (1..26), ties to even, in bimix-pool's layout (form
- * BIMIX_FORM_LAYOUT, of bimix_pool_format_as's forms).  The text goes to
- * out as bimix_stats_format_exact gives it.  No rows is BIMIX_BAD_SIZE BIMIX_SIZE_NO_ROWS.  The hooks' note
+ * decimals (1..26), ties to even, in a form of bimix_pool_format_as: the
+ * layout (BIMIX_FORM_LAYOUT), CSV or JSON with the summary's names (x1, x2,
+ * ... without), the joined sample's statistics of one sample; in CSV and
+ * JSON the correlations of a variable without spread (and of one row) are
+ * empty or null, and one row's standard deviations and covariances 0, as
+ * in the layout.  The text goes to out as bimix_stats_format_exact gives
+ * it.  No rows is BIMIX_BAD_SIZE BIMIX_SIZE_NO_ROWS.  The hooks' note
  * (hooks may be NULL) is told what is undefined (see above). */
 BIMIX_EXPORT int bimix_summary_format(const bimix_summary *summary, int form, int decimals,
                                       const bimix_hooks *hooks, char *out, size_t capacity, size_t *length,

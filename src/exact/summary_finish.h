@@ -1,6 +1,7 @@
 // The finish of a summary: its settled sums taken as the exact pool's
-// (SummaryAsPool), and the pool's own values of them (pool_sums.h), each
-// rounded once, in the layout of a sample statistics file.
+// totals (SummaryAsPool), and the pool's own statistics and layout of them
+// (exact_totals.h), each value rounded once, with what raw data leave
+// undefined written as 0.
 //
 // Where the statistics of raw data are undefined the layout still holds a
 // number, one that pools exactly: a sample of one row has standard
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "exact/exact_totals.h"
 #include "exact/summary_sums.h"
 
 enum class SummaryFindingKind {
@@ -26,20 +28,16 @@ struct SummaryFinding {
   int Variable;  // 1-based; 0 for OneRow
 };
 
-// The pooled values of a summary of at least one row.
+// The totals of a summary of at least one row, as a pool's.
 struct SummaryValues {
-  ExactPool Pool;
-  PooledMoments Moments;
-  std::vector<uint8_t> Spread;  // [i - 1]: variable i has spread (and Count >= 2)
+  ExactTotals Totals;
 };
 
 void FinishSummary(const SummarySums& sums, SummaryValues& values, std::vector<SummaryFinding>& findings);
 
-// The exact mean, standard deviation and correlation [i][j] (1-based) of
-// finished values; an undefined one is 0.
-ExactValue SummaryMean(const SummaryValues& values, int i);
-ExactValue SummaryStdDev(const SummaryValues& values, int i);
-ExactValue SummaryCorrelation(const SummaryValues& values, int i, int j);
+// The statistics of finished values, undefined ones 0 (the pool's tables
+// leave the correlations of a variable without spread empty).
+PooledStatistics SummaryStatistics(SummaryValues& values);
 
 // The layout of finished values with `decimals` decimals.
-void LaySummary(const SummaryValues& values, int decimals, std::string& text);
+void LaySummary(SummaryValues& values, int decimals, std::string& text);

@@ -1,6 +1,7 @@
 // The bimix_summary functions: summaries of raw data (exact/summary.h),
 // their rows from texts and doubles, their merge, their saved state
-// (exact/summary_state.h) and their finish (exact/summary_finish.h).
+// (exact/summary_state.h) and their finish (exact/summary_finish.h) in the
+// layout or in the pool's tables (pool_tables.h).
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "exact/summary_state.h"
 #include "library/hooks.h"
 #include "library/library_errors.h"
+#include "library/pool_tables.h"
 #include "library/reading.h"
 #include "library/summary_object.h"
 #include "library/texts.h"
@@ -139,28 +141,50 @@ bool SameVariables(const bimix_summary& a, const bimix_summary& b) {
 
 int FormatSummaryText(const bimix_summary& summary, int form, int decimals, const bimix_hooks* hooks,
                       std::string& text, bimix_error* error) {
-  if (form != BIMIX_FORM_LAYOUT) return Refuse(error, "form is " + std::to_string(form) + ", not a bimix_form");
+  if (form != BIMIX_FORM_LAYOUT && form != BIMIX_FORM_CSV && form != BIMIX_FORM_JSON)
+    return Refuse(error, "form is " + std::to_string(form) + ", not a bimix_form");
   if (decimals < MinDecimals || decimals > MaxDecimals)
     return Refuse(error, "decimals is " + std::to_string(decimals) + ", not 1 to 26");
   const SummarySums& sums = SettleSummary(*summary.Sums);
+  // The tables name the variables as bimix-pool's do: the summary's names, or x1, x2, ...
+  std::vector<std::string> tableNames;
+  if (form != BIMIX_FORM_LAYOUT) {
+    std::vector<const char*> given;
+    if (summary.Names)
+      for (const std::string& name : *summary.Names) given.push_back(name.c_str());
+    std::string problem;
+    if (!TableNames(sums.Variables, summary.Names ? given.data() : nullptr, tableNames, &problem))
+      return Refuse(error, problem);
+  }
   if (sums.Count == 0) return Fail(error, BIMIX_BAD_SIZE, BIMIX_SIZE_NO_ROWS);
   SummaryValues values;
   std::vector<SummaryFinding> findings;
   FinishSummary(sums, values, findings);
   for (const SummaryFinding& finding : findings) {
+    // The layout writes what is undefined as 0, which pools exactly; the
+    // tables leave the correlations out, as bimix-pool's do.
+    const bool layout = form == BIMIX_FORM_LAYOUT;
     if (finding.Kind == SummaryFindingKind::OneRow) {
       GiveNote(hooks, BIMIX_WARNING, BIMIX_NOTE_ONE_ROW, "", 0, 0,
-               "one row: its standard deviations and correlations are undefined, and are written as 0, "
-               "which pools as the row would");
+               layout ? "one row: its standard deviations and correlations are undefined, and are written as 0, "
+                        "which pools as the row would"
+                      : "one row: its standard deviations and correlations are undefined: the standard deviations "
+                        "and covariances are written as 0, the correlations are left out (empty, or null)");
     } else {
       GiveNote(hooks, BIMIX_WARNING, BIMIX_NOTE_NO_SPREAD, "", 0, 0,
-               VariableText(summary, finding.Variable) +
-                   " has no spread (all its values are equal): its correlations are undefined, and are written as 0, "
-                   "which pools as its rows would");
+               VariableText(summary, finding.Variable) + " has no spread (all its values are equal): " +
+                   (layout ? "its correlations are undefined, and are written as 0, which pools as its rows would"
+                           : "its correlations are undefined, and are left out (empty, or null)"));
     }
   }
   text.clear();
-  LaySummary(values, decimals, text);
+  if (form == BIMIX_FORM_LAYOUT) {
+    LaySummary(values, decimals, text);
+  } else {
+    const PooledStatistics statistics = SummaryStatistics(values);
+    if (form == BIMIX_FORM_CSV) CsvTable(statistics, decimals, tableNames, text);
+    else JsonTable(statistics, false, decimals, tableNames, text);
+  }
   return BIMIX_OK;
 }
 
