@@ -141,7 +141,7 @@ int WriteResults(const bimix_table* table, const SummarizeOptions& options, cons
     const int finished = Finish(bimix_table_group(table, 0), options, hooks, text, out, "");
     return finished != ExitSuccess ? finished : Write(options.Output, text, hooks, out);
   }
-  const char* extension = ".txt";
+  const char* extension = options.Form == BIMIX_FORM_CSV ? ".csv" : options.Form == BIMIX_FORM_JSON ? ".json" : ".txt";
   for (size_t k = 0; k < groups; ++k) {
     size_t length = 0;
     const char* value = bimix_table_group_value(table, k, &length);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "bimix.h"
 #include "platform/command_options.h"
 
 const char SummarizeHelp[] =
@@ -24,6 +25,8 @@ const char SummarizeHelp[] =
     "                         in a chosen column, and say how many\n"
     "  -d, --decimals D       decimals of the fixed form, 1 to 26 (default 10)\n"
     "      --format F         text, the layout of a sample statistics file\n"
+    "                         (default); csv or json, a table of the\n"
+    "                         statistics with the covariances and names\n"
     "  -o, --output FILE      write the sample file to FILE (default: standard\n"
     "                         output)\n"
     "  -j, --jobs N           read with N threads, 1 to 256 (default: the\n"
@@ -130,11 +133,16 @@ SummarizeParse ParseSummarizeOptions(int count, char** values, SummarizeOptions&
         }
         break;
       case FormatCode:
-        if (std::string(value) != "text") {
-          problem = std::string("the format must be text, not '") + value + "'";
+        if (std::string(value) == "text") {
+          options.Form = BIMIX_FORM_LAYOUT;
+        } else if (std::string(value) == "csv") {
+          options.Form = BIMIX_FORM_CSV;
+        } else if (std::string(value) == "json") {
+          options.Form = BIMIX_FORM_JSON;
+        } else {
+          problem = std::string("the format must be text, csv or json, not '") + value + "'";
           return SummarizeParse::UsageError;
         }
-        options.Form = 0;
         break;
       case 'o':
         options.Output = IsStandard(value) ? "" : value;

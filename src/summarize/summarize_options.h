@@ -8,7 +8,7 @@
 //       --no-header        the first record is data; columns named 1, 2, ...
 //       --drop-missing     leave out a row with a missing value, and say how many
 //   -d, --decimals D       decimals of the fixed form, 1..26 (default 10)
-//       --format F         text (the layout)
+//       --format F         text (the layout), csv or json (bimix-pool's tables)
 //   -o, --output FILE      where the sample file goes (default, "-" or "":
 //                          standard output)
 //   -j, --jobs N           threads that read, 1..256 (default: the processors)

@@ -13,6 +13,8 @@
     model's bytes with -j 1 and -j 8, as one file and as three;
   - pooling: bimix-pool -d 26 of the groups' files agrees with the summary of
     all rows to within a unit of the 20th decimal;
+  - --format csv and json: bimix-pool's tables of the exact statistics, with
+    the header's names, and the groups' files named with their extension;
   - every failure with its exit code and message (its row and field), the
     usage errors, and a Ctrl-C (exit 130);
   - the line of progress on a terminal.
@@ -20,6 +22,7 @@ Prints "N passed, M failed" and exits 1 on any failure.
 """
 
 import argparse
+import json
 import concurrent.futures
 import os
 import random
@@ -36,6 +39,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import summary_model  # noqa: E402
+from summary_model import exact_model  # noqa: E402
 
 
 class Context:
@@ -70,6 +74,65 @@ def model_case(seed):
             if code != 0 or out != expected:
                 problems.append("-j %s: exit %d %r\n      got      %r\n      expected %r" % (jobs, code, err, out, expected))
     return "model %d" % seed, problems
+
+
+def table_texts(rows, decimals):
+    """The texts of bimix-pool's tables for the statistics of rows (lists of
+    Fractions): means, sds, and the correlation and covariance cells by
+    correlation line (None for a correlation without spread on both sides)."""
+    n, size = len(rows[0]), len(rows)
+    means = [sum(r[i] for r in rows) / size for i in range(n)]
+    dev = [[r[i] - means[i] for r in rows] for i in range(n)]
+    co = [[sum(a * b for a, b in zip(dev[i], dev[j])) for i in range(n)] for j in range(n)]
+    spread = [size >= 2 and co[i][i] != 0 for i in range(n)]
+
+    def text(triple):
+        return exact_model.value_text(triple, decimals).lstrip(" ")
+
+    zero = text((1, 0, 1))
+    sds = [text((1, co[i][i] / (size - 1), 1)) if size >= 2 else zero for i in range(n)]
+    correlations = [[None if not (spread[i] and spread[j]) else "1." + "0" * decimals if i == j else
+                     text((-1 if co[j][i] < 0 else 1, co[j][i] ** 2, co[i][i] * co[j][j])) for i in range(n)]
+                    for j in range(n)]
+    covariances = [[text(exact_model.rational(co[j][i] / (size - 1))) if size >= 2 else zero for i in range(n)]
+                   for j in range(n)]
+    return [text(exact_model.rational(m)) for m in means], sds, correlations, covariances
+
+
+def tables_case(seed):
+    """--format json and csv: bimix-pool's tables of the exact statistics of
+    the rows, with the header's names; the groups' files take the form's
+    extension."""
+    table = summary_model.Table(seed)
+    decimals = random.Random(seed).randint(1, 26)
+    means, sds, correlations, covariances = table_texts(table.values, decimals)
+    size = len(table.values)
+    problems = []
+    with tempfile.TemporaryDirectory() as folder:
+        write(folder, "t.csv", table.csv())
+        code, out, err = run(["--format", "json", "-d", str(decimals), "-q", "t.csv"], folder)
+        got = json.loads(out) if code == 0 else {}
+        expected = {"size": str(size), "df": str(size - 1), "mean": means, "sd": sds, "correlation": correlations,
+                    "covariance": covariances}
+        if code != 0 or got.get("decimal") != expected or got.get("variables") != table.names:
+            problems.append("json: exit %d %r\n      got      %r\n      expected %r" % (code, err, got, expected))
+        code, out, err = run(["--format", "csv", "-d", str(decimals), "-q", "t.csv"], folder)
+        lines = ["variable,size,df,mean,sd," + ",".join("cor_" + v for v in table.names) + "," +
+                 ",".join("cov_" + v for v in table.names)]
+        for j, name in enumerate(table.names):
+            lines.append(",".join([name, str(size), str(size - 1), means[j], sds[j]] +
+                                  [c or "" for c in correlations[j]] + covariances[j]))
+        expected_csv = "".join(line + "\r\n" for line in lines).encode()
+        if code != 0 or out != expected_csv:
+            problems.append("csv: exit %d %r\n      got      %r\n      expected %r" % (code, err, out, expected_csv))
+        os.mkdir(os.path.join(folder, "out"))
+        write(folder, "g.csv", table.csv(grouped=True))
+        code, out, err = run(["--format", "csv", "--by", "group", "--out-dir", "out", "-q", "g.csv"], folder)
+        files = sorted(os.listdir(os.path.join(folder, "out")))
+        wanted = sorted(["index.csv"] + ["%s.csv" % g for g in set(table.groups)])
+        if code != 0 or files != wanted:
+            problems.append("--by --format csv: exit %d %r, files %r, expected %r" % (code, err, files, wanted))
+    return "tables %d" % seed, problems
 
 
 def groups_case(seed):
@@ -280,6 +343,7 @@ def main():
     jobs = [(failure_case, i) for i in range(len(FAILURES))] + [(interrupt_case, 0), (progress_case, 0)]
     jobs += [(model_case, base + s) for s in range(options.cases)]
     jobs += [(groups_case, base + s) for s in range(options.cases // 5)]
+    jobs += [(tables_case, base + s) for s in range(options.cases // 5)]
     jobs += [(merge_case, base + s) for s in range(options.cases // 3)]
     jobs += [(pooling_case, base + s) for s in range(options.cases // 15)]
     jobs += [(large_case, base + s) for s in range(3)]
