@@ -93,10 +93,9 @@ def _column_of(values: Any) -> Union[np.ndarray, List[Any]]:
     if array.dtype.kind == "b":
         return array.astype(np.float64)
     if array.dtype.kind in "OSU":
-        items = array.tolist()
-        if all(item is None or isinstance(item, str) for item in items):
-            return items
-        return [_text_of(item) for item in items]
+        # Texts as they are (the extension takes str, bytes and None, and
+        # refuses anything else with a TypeError, before any row is added).
+        return array.tolist()
     raise TypeError(f"a column of the dtype {array.dtype}, which holds no numbers")
 
 
@@ -167,7 +166,15 @@ class Summary:
         On an error the rows before the failing one are added.  first_row
         is the count of rows before these in the whole data (a chunk of a
         file, a partition), so that an error names the row of the whole."""
-        _call(self._held.add_columns, *self._columns(data), int(first_row))
+        rows, columns = self._columns(data)
+        try:
+            _call(self._held.add_columns, rows, columns, int(first_row))
+        except TypeError:
+            # A column of mixed values (floats, Decimals, NA among texts):
+            # each as its exact text, and the rows added again.
+            columns = [[_text_of(item) for item in column] if isinstance(column, list) else column
+                       for column in columns]
+            _call(self._held.add_columns, rows, columns, int(first_row))
         return self
 
     def _columns(self, data: Any) -> tuple:

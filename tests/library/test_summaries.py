@@ -149,3 +149,12 @@ def test_states_of_another_version_or_variables_are_refused():
         bimix.Summary.from_bytes(state, n=3)
     with pytest.raises(bimix.MismatchError):
         bimix.Summary(3).merge(bimix.Summary.from_bytes(state))
+
+
+def test_a_column_of_mixed_values_is_taken_exactly():
+    frame = pd.DataFrame({"a": ["0.1", 0.1, Decimal("0.3"), 7, np.float32(0.5)], "b": [1.0, 2.0, 3.0, 4.0, 6.0]})
+    values = [Fraction("0.1"), Fraction(0.1), Fraction("0.3"), Fraction(7), Fraction(0.5)]
+    expected = summary_model.layout([[a, Fraction(b)] for a, b in zip(values, frame["b"])], 20)
+    assert bimix.format(bimix.summarize(frame, decimals=20), 20) == expected
+    with pytest.raises(TypeError, match="a value of the data is a dict"):
+        bimix.Summary(1).update(pd.DataFrame({"a": ["1", {}]}))
