@@ -123,7 +123,7 @@ bool NamesElement(const bimix_error& error) {
 
 }  // namespace
 
-std::string FileLabel(const char* name) {
+std::string MessageFileName(const char* name) {
   if (name[0] == '\0') return "";
   if (strcmp(name, "-") == 0) return "standard input";
   std::string label = "'";
@@ -167,7 +167,7 @@ std::string ErrorText(const bimix_error& error) {
   // "-" is standard output where the error is a write's.
   const bool writing = e.operation == BIMIX_OP_CREATE || e.operation == BIMIX_OP_WRITE;
   part(strcmp(e.file, "-") == 0 && writing ? std::string("standard output")
-       : e.file[0] != '\0'                 ? FileLabel(e.file)
+       : e.file[0] != '\0'                 ? MessageFileName(e.file)
        : e.sample != 0                     ? "sample " + Number(e.sample)
                                            : std::string());
   if (e.line != 0)

@@ -5,6 +5,7 @@
 #include "platform/files.h"
 
 #include <cstring>
+#include <new>
 
 #include "platform/wasm/host_calls.h"
 
@@ -52,6 +53,14 @@ int CommitOutput(OpenedOutput& output) { return Outcome(bimix_host_commit_output
 void AbandonOutput(OpenedOutput& output) { bimix_host_abandon_output(int(output.File.Value)); }
 
 }  // namespace
+
+// The host keeps each output's state itself, under its handle: a caller's own
+// state (a write of the library's) holds nothing.
+struct PendingOutput {};
+
+PendingOutput* NewPendingOutput() { return new (std::nothrow) PendingOutput(); }
+
+void FreePendingOutput(PendingOutput* state) { delete state; }
 
 const FileOperations SystemFileOperations = {CanOpenForReading, OpenInput,         Read,         Write,        Close,
                                              CreateOutput,      BeginDirectOutput, CommitOutput, AbandonOutput};
