@@ -70,6 +70,8 @@ std::string CountText(const bimix_error& error) {
   const std::string tail = " for a number of variables n from 0 to " + std::to_string(most) + ": give the number of variables";
   if (error.element > uint64_t(LayoutElementCount(most)))
     return "it holds more than " + Number(uint64_t(LayoutElementCount(most))) + " elements, (n + 1)^2" + tail;
+  // No element at all: no number of variables would help.
+  if (error.element == 0) return "it holds no elements: the file is empty, or its data end at its first line";
   return "its " + Number(error.element) + " elements are not (n + 1)^2" + tail;
 }
 

@@ -165,6 +165,9 @@ TEST(ErrorTextTest, EveryKindHasItsOneLineMessage) {
       {"no n of the count", [] { return ReadFailure(" 1 2 3 4 5", BIMIX_INFER); },
        "'a.txt': its 5 elements are not (n + 1)^2 for a number of variables n from 0 to 500: give the number of "
        "variables"},
+      {"no n of an empty file", [] { return ReadFailure("", BIMIX_INFER) + " | " + ReadFailure("\r\n\r\n 1 2", BIMIX_INFER); },
+       "'a.txt': it holds no elements: the file is empty, or its data end at its first line | 'a.txt': it holds no "
+       "elements: the file is empty, or its data end at its first line"},
       {"more elements than the chain's 50 variables have",
        [] {
          std::string many;
