@@ -81,6 +81,8 @@ std::string What(const bimix_error& error) {
     case BIMIX_OK: return "no error";
     case BIMIX_BAD_NUMBER: return "not a number: " + Quoted(error.token);
     case BIMIX_NOT_ENOUGH:
+      // Before the first element no number of variables would help.
+      if (error.element == 1) return "not enough elements: " + EndingText(error) + " before its first element";
       return "not enough elements: " + EndingText(error) +
              (error.variables >= 0 ? " (is the number of variables right?)" : "");
     case BIMIX_FILE: return std::string(OperationText(error.operation)) + ": " + SystemText(error.number);

@@ -157,11 +157,11 @@ TEST(ErrorTextTest, EveryKindHasItsOneLineMessage) {
        "the number of variables right?)"},
       {"standard input's label, bytes without a name", [] { return ReadFailure("", 1, "-") + " | " + ReadFailure("x", 0, nullptr); },
        "standard input: line 1, column 1 (byte 1): element 1 of 4, mean of variable 1: not enough elements: the file "
-       "ends (is the number of variables right?) | line 1, column 1 (byte 1): element 1 of 1, sample size: not a "
+       "ends before its first element | line 1, column 1 (byte 1): element 1 of 1, sample size: not a "
        "number: 'x'"},
       {"a control byte in the name", [] { return ReadFailure("", 0, "a\x01\x7f.txt"); },
        "'a\\x01\\x7F.txt': line 1, column 1 (byte 1): element 1 of 1, sample size: not enough elements: the file ends "
-       "(is the number of variables right?)"},
+       "before its first element"},
       {"no n of the count", [] { return ReadFailure(" 1 2 3 4 5", BIMIX_INFER); },
        "'a.txt': its 5 elements are not (n + 1)^2 for a number of variables n from 0 to 500: give the number of "
        "variables"},
