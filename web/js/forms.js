@@ -78,6 +78,7 @@
     layOut(rows) {
       const k = this.k();
       this.table.replaceChildren();
+      this.groups = 0;
       if (k === null) {
         this.say('The number of variables must be a whole number from 1 to 500.', true);
         return;
@@ -138,7 +139,6 @@
       }
       const filled = rows.map((cells) => (cells.length === width + 1
         ? { name: cells[0], texts: cells.slice(1) } : { name: '', texts: cells }));
-      this.groups = 0;
       this.layOut(filled);
       this.say(`${filled.length} group${filled.length === 1 ? '' : 's'} taken from the pasted table.`, false);
       return filled.length;

@@ -159,7 +159,8 @@
           outcome.impossible > 0 ? `The check found ${plural(outcome.impossible, 'impossible statistic')} in the samples (below); the result is pooled all the same.`
             : 'The check found no impossible statistic in the samples.'));
       }
-      this.output.append(notesView(outcome.notes, (note) => (note.sample ? nameOf(note.sample) : null)));
+      const notes = notesView(outcome.notes, (note) => (note.sample ? nameOf(note.sample) : null));
+      if (notes) this.output.append(notes);
       if (outcome.values) this.output.append(statsTables(outcome.values, 'result'));
       this.output.append(element('pre', { class: 'raw', tabindex: '0', 'aria-label': 'The result file as text' },
         decoder.decode(outcome.bytes).replace(/\r\n/g, '\n')));

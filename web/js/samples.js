@@ -9,6 +9,9 @@
 (function (parts) {
   const { element, statsTables, problemView, notesView } = parts.views;
 
+  // bimix.h's kind of a count that gives no number of variables.
+  const BadCount = 9;
+
   // From this many samples on a new card is a compact row.
   const CompactFrom = 9;
 
@@ -128,20 +131,26 @@
       });
     }
 
-    // What keeps a sample from pooling as it is, or null: its own failure,
-    // or another n than the pool's, and how the pool would read it.
+    // What keeps a sample from pooling as it is, or null: a failure of its
+    // reading as the pool reads it, or another n of its own than the pool's.
     problem(entry) {
       const own = entry.own;
       if (own === null) return null;
+      const shown = entry.pooled || own;
+      const other = this.otherN(entry);
+      if (shown.error) return { kind: 'error', text: shown.error.message + (other ? ` (${other})` : '') };
+      if (other) return { kind: 'mismatch', text: other };
+      return null;
+    }
+
+    // How a sample's own n differs from the pool's, or null.
+    otherN(entry) {
+      const own = entry.own;
       const poolN = this.computePoolN();
-      if (own.error && (poolN === null || !entry.pooled)) return { kind: 'error', text: own.error.message };
-      if (poolN !== null && own.n !== poolN) {
-        const ownText = own.n === null ? 'its numbers give no number of variables' : `it holds the numbers of n = ${own.n}`;
-        const pooled = entry.sample.typed ? 'a typed group keeps its own n: the pool refuses it'
-          : entry.pooled && entry.pooled.error ? `read for n = ${poolN} it fails: ${entry.pooled.error.message}`
-            : `the pool reads it for n = ${poolN}`;
-        return { kind: 'mismatch', text: `${ownText}, but the pool takes n = ${poolN}: ${pooled}.` };
-      }
+      if (poolN === null || own.n === poolN) return null;
+      if (entry.sample.typed) return `a group typed for n = ${own.n}, but the pool takes n = ${poolN}`;
+      if (own.n !== null) return `it holds the numbers of n = ${own.n}, but the pool takes n = ${poolN}`;
+      if (own.error.kind === BadCount) return `${own.error.message}; the pool takes n = ${poolN}`;
       return null;
     }
 
@@ -165,7 +174,7 @@
       const remove = element('button', { type: 'button', class: 'secondary', 'aria-label': `Remove ${entry.name}` }, 'Remove');
       remove.addEventListener('click', () => this.remove(entry));
       const actions = element('div', { class: 'card-actions' });
-      if (!own.error || entry.pooled) {
+      if (!(entry.pooled || own).error) {
         const toggle = element('button', { type: 'button', class: 'secondary', 'aria-expanded': entry.expanded ? 'true' : 'false',
           'aria-label': `${entry.expanded ? 'Hide' : 'Show'} the tables of ${entry.name}` }, entry.expanded ? 'Hide tables' : 'Show tables');
         toggle.addEventListener('click', () => this.toggle(entry));
@@ -174,19 +183,22 @@
       actions.append(remove);
       const card = element('li', { class: entry.expanded ? 'stats-card' : 'stats-card compact', 'aria-labelledby': heading.id },
         element('div', { class: 'card-head' }, heading, actions));
-      const problem = this.problem(entry);
-      if (own.error) {
-        card.append(problemView(own.error, fresh, encodingHint(entry.sample.bytes)));
+      // The sample as the pool reads it, and how its own n differs.
+      const shown = entry.pooled || own;
+      const other = this.otherN(entry);
+      if (shown.error) {
+        card.append(problemView(shown.error, fresh, encodingHint(entry.sample.bytes)));
       } else {
-        const origin = entry.sample.typed ? 'typed in' : this.page.givenN() === null ? 'n from its count of numbers' : 'n as set';
-        card.append(element('p', { class: 'message ok' }, `n = ${own.n} (${origin}), sample size ${own.size}: read without error.`));
+        const origin = entry.sample.typed ? 'typed in' : entry.pooled ? 'the pool\u2019s n'
+          : this.page.givenN() === null ? 'n from its count of numbers' : 'n as set';
+        card.append(element('p', { class: 'message ok' }, `n = ${shown.n} (${origin}), sample size ${shown.size}: read without error.`));
       }
-      if (problem && problem.kind === 'mismatch') {
-        card.append(element('p', { class: 'message warning mismatch', role: fresh ? 'alert' : null }, `Not the pool's n: ${problem.text}`));
-        if (entry.pooled && entry.pooled.error) card.append(problemView(entry.pooled.error, false, null));
+      if (other) {
+        card.append(element('p', { class: 'message warning mismatch', role: fresh && !shown.error ? 'alert' : null },
+          `Not the pool's n: ${other}.`));
       }
-      card.append(notesView(own.notes, null));
-      const shown = entry.pooled && !entry.pooled.error ? entry.pooled : own;
+      const notes = notesView(own.notes, null);
+      if (notes) card.append(notes);
       if (entry.expanded && shown.values) card.append(statsTables(shown.values, entry.name));
       if (entry.card) entry.card.replaceWith(card);
       else this.list.append(card);
@@ -197,7 +209,7 @@
       if (entry.expanded) {
         entry.expanded = false;
       } else {
-        const shown = entry.pooled && !entry.pooled.error ? entry.pooled : entry.own;
+        const shown = entry.pooled || entry.own;
         if (!shown.values) {
           // Its values are read when first asked for.
           const n = shown === entry.pooled ? this.computePoolN() : null;
