@@ -660,6 +660,7 @@ class PageTest(unittest.TestCase):
                 self.assertEqual([], overflow["wide"])
                 self.assertEqual(0, overflow["scrolled"], overflow)
                 if width == 390 and OPTIONS.screenshots:
+                    self.driver.execute_script("document.getElementById('result-heading').scrollIntoView()")
                     self.driver.save_screenshot(str(Path(OPTIONS.screenshots, "web-phone.png")))
         self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
         self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia",

@@ -139,7 +139,8 @@
       const held = [open(api, job.samples[0], job.n)];
       held.push(open(api, job.samples[1], held[0].stats !== 0 ? api.variables(held[0].stats) : job.n));
       try {
-        if (held.every((h) => h.stats !== 0)) {
+        // A run's pair of n = 0 (no variable) is the chain's alone.
+        if (held.every((h) => h.stats !== 0) && api.variables(held[0].stats) >= 1) {
           const pair = api.poolPair(held[0].stats, held[1].stats);
           yield { done: 2, total: 2 };
           if (pair.error) return { error: describe(api, pair.error, null) };
