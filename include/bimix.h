@@ -445,10 +445,14 @@ BIMIX_EXPORT bimix_stats *bimix_chain_result(bimix_chain *chain, bimix_error *er
 /* Writes length bytes to the file at path ("" for standard output) as the
  * programs write their output: a file that is replaced stays as it was
  * until the new one is complete (a temporary file in the same folder,
- * flushed, then renamed, or an existing file rewritten in place where a
- * rename would change what the name is); a failure or an interrupt before
- * the commit point leaves it as it was.  No signal handler is installed: a
- * process killed during the write may leave the temporary file. */
+ * flushed, then renamed, or an existing file rewritten in place, its room
+ * reserved first, where a rename would change what the name is); a failure
+ * or an interrupt before the file's first byte changes leaves it as it was,
+ * and a failure after it (where no room could be reserved) leaves it
+ * part-written, with the complete content in the temporary file beside it
+ * where there is one.  Calls that rewrite one file in place take turns.  No
+ * signal handler is installed: a process killed during the write may leave
+ * the temporary file. */
 BIMIX_EXPORT int bimix_write(const char *path, const void *bytes, size_t length, const bimix_hooks *hooks,
                              bimix_error *error);
 

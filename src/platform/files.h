@@ -70,7 +70,23 @@ struct OpenedOutput {
   SystemFile File;
   bool Replacing;  // written to a temporary file, put in place by CommitOutput
   PendingOutput* State = nullptr;  // set before CreateOutput; null: the run's output file
+  // The whole length of the content, where the caller knows it before the
+  // first byte (0: not known): a direct write then makes sure of its room
+  // before the file changes (BeginDirectOutput).
+  uint64_t Length = 0;
 };
+
+// A temporary file that an output left where it should have gone, for the
+// caller to tell the user (its path as the user would name it; null when
+// there is none): Complete, it holds the whole new content beside a file
+// that a failure past the commit point left part-written; otherwise a
+// removal failed (a folder that lets files be made but not removed).  Valid
+// until the output's state is used again.
+struct OutputLeftover {
+  const char* Path;
+  bool Complete;
+};
+OutputLeftover LeftoverOf(const OpenedOutput& output);
 
 // The file operations behind one table, so that a test can make "the third
 // write fails" a one-line change.
@@ -96,8 +112,9 @@ struct FileOperations {
   // and no temporary file; after it, the temporary file with the complete
   // new content, for the user to recover.
   int (*CommitOutput)(OpenedOutput& output);
-  // Closes the output file after a failure before the commit point; the
-  // name keeps what it held and no temporary file stays.
+  // Closes the output file after a failure: before the commit point the
+  // name keeps what it held and no temporary file stays; after it (a direct
+  // write) the file stays as the writes left it.
   void (*AbandonOutput)(OpenedOutput& output);
 };
 

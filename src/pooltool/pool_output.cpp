@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "pooltool/report.h"
 #include "runtime/stop.h"
+#include "statsfile/leftover_notice.h"
 #include "statsfile/whole_output.h"
 
 namespace {
@@ -25,6 +26,7 @@ bool WritePoolOutput(const char* name, const char* bytes, size_t count) {
   if (name[0] == '\0') {
     if (StandardStreamClosed(StandardStream::Output)) return Failed("-", "write standard output", ClosedStreamError);
     const int outcome = WriteWholeFile(StandardFile(StandardStream::Output), bytes, count, true, StopAtBreak);
+    if (outcome == FileInterrupted) Halt(ExitBreak);
     if (outcome != 0) {
       Say("cannot write standard output: " + OutcomeText(outcome));
       return false;
@@ -32,7 +34,12 @@ bool WritePoolOutput(const char* name, const char* bytes, size_t count) {
     return true;
   }
   OutputStep failed;
-  const int outcome = PutWholeOutput(name, bytes, count, StopAtBreak, &failed);
-  if (outcome == 0) return true;
-  return Failed(name, failed == OutputStep::Create ? "create" : "write", outcome);
+  OutputLeftover left;
+  const int outcome = PutWholeOutput(name, bytes, count, StopAtBreak, &failed, nullptr, &left);
+  if (outcome != 0) Failed(name, failed == OutputStep::Create ? "create" : "write", outcome);
+  // After the failure, where the complete result is; or a temporary file
+  // that could not be removed.
+  char notice[LeftoverNoticeCapacity];
+  if (LeftoverNotice(left, FileLabel(name).c_str(), notice, sizeof notice) > 0) Say(notice);
+  return outcome == 0;
 }

@@ -4,14 +4,28 @@
 #include <cstring>
 
 #include "runtime/break_signal.h"
+#include "runtime/standard_write.h"
 #include "runtime/stop.h"
+#include "statsfile/leftover_notice.h"
 
 namespace {
+
+// Names on standard error a temporary file that the output left behind.
+void TellLeftover(const TextOutput& file) {
+  char notice[LeftoverNoticeCapacity];
+  size_t length = LeftoverNotice(LeftoverOf(file.Output), file.Name, notice, sizeof notice - 1);
+  if (length == 0) return;
+  notice[length++] = '\n';
+  WriteWholeToStandard(StandardStream::Error, notice, length);
+}
 
 // Ends the run after a failed operation with its outcome; before the commit
 // point the platform first takes the unfinished output away.
 [[noreturn]] void Fail(TextOutput& file, int outcome) {
-  if (!file.Standard && !file.Committed) Files.AbandonOutput(file.Output);
+  if (!file.Standard) {
+    if (!file.Committed) Files.AbandonOutput(file.Output);
+    TellLeftover(file);
+  }
   if (outcome == FileInterrupted) ActOnBreak();
   RunStop(outcome);
 }
@@ -22,9 +36,11 @@ void WriteAll(TextOutput& file, const uint8_t* bytes, size_t count) {
     size_t put = 0;
     int outcome = Files.Write(file.Output.File, bytes + done, count - done, put);
     if (outcome == FileInterrupted) {
-      // After the commit point the write goes on; the break waits for the
-      // next console operation.
-      if (!file.Committed && BreakPending()) Fail(file, FileInterrupted);
+      // Only a write that waits for another program (a pipe, a device) is
+      // broken off; nothing of a file is at stake there, so the break ends
+      // the run even after the commit point, rather than leave it waiting
+      // for a reader that may never come.
+      if (BreakPending()) Fail(file, FileInterrupted);
       continue;
     }
     if (outcome != 0) Fail(file, outcome);
@@ -55,6 +71,7 @@ void FlushBlock(TextOutput& file) {
 void CreateTextOutput(TextOutput& file, const char* name) {
   file.Used = 0;
   file.Committed = false;
+  file.Name = name;
   file.Standard = name[0] == '\0';
   if (file.Standard) {
     if (StandardStreamClosed(StandardStream::Output)) RunStop(ClosedStreamError);
@@ -85,6 +102,7 @@ void CloseTextOutput(TextOutput& file) {
   // Whatever the outcome, the platform has left what its point of the commit
   // says: nothing is taken away here any more.
   file.Committed = true;
+  TellLeftover(file);
   if (outcome == FileInterrupted) ActOnBreak();
   if (outcome != 0) RunStop(outcome);
 }

@@ -6,8 +6,12 @@
 // then).  The empty name is standard output, written directly.
 //
 // A failure or a break before the commit point leaves the earlier file as it
-// was and no temporary file; after it, a break is acted on only at the next
-// console operation, and a failure leaves what the platform says.  Failures
+// was and no temporary file; after it, a break is acted on at the next
+// console operation (or at once where it broke off a write that waited for
+// a pipe or a device), and a failure leaves what the platform says.  A
+// temporary file that the output left behind (the complete totals beside a
+// part-written file, or one that could not be removed) is named in a line on
+// standard error before the run goes on or stops.  Failures
 // stop the run: 101 when the storage takes fewer bytes than it was handed (a
 // full disk), else the system's error number.
 #pragma once
@@ -21,6 +25,7 @@ constexpr size_t OutputBlockSize = 4096;
 
 struct TextOutput {
   OpenedOutput Output;
+  const char* Name;  // as the run gave it (it lives as long as the run)
   bool Standard;   // standard output: never closed here
   bool Committed;  // the file itself has been changed
   size_t Used;

@@ -7,7 +7,12 @@ int WriteWholeFile(SystemFile file, const char* bytes, size_t count, bool commit
     if (!committed && stopRequested()) return FileInterrupted;
     size_t put = 0;
     const int outcome = Files.Write(file, bytes + done, count - done, put);
-    if (outcome == FileInterrupted) continue;
+    if (outcome == FileInterrupted) {
+      // A write that waited for a pipe or a device: a stop requested ends
+      // it, committed or not, for no file is cut short there.
+      if (stopRequested()) return FileInterrupted;
+      continue;
+    }
     if (outcome != 0) return outcome;
     if (put == 0) return DiskFull;
     done += put;
@@ -15,12 +20,12 @@ int WriteWholeFile(SystemFile file, const char* bytes, size_t count, bool commit
   return 0;
 }
 
-int PutWholeOutput(const char* name, const char* bytes, size_t count, StopQuery stopRequested, OutputStep* failed,
-                   PendingOutput* state) {
+namespace {
+
+int PutOpened(OpenedOutput& output, const char* name, const char* bytes, size_t count, StopQuery stopRequested,
+              OutputStep* failed) {
   *failed = OutputStep::Create;
   if (stopRequested()) return FileInterrupted;
-  OpenedOutput output;
-  output.State = state;
   int outcome = Files.CreateOutput(name, output);
   if (outcome != 0) return outcome;
   *failed = OutputStep::Write;
@@ -39,8 +44,22 @@ int PutWholeOutput(const char* name, const char* bytes, size_t count, StopQuery 
   }
   outcome = WriteWholeFile(output.File, bytes, count, committed, stopRequested);
   if (outcome != 0) {
-    if (!committed) Files.AbandonOutput(output);
+    // Before the commit point this leaves the earlier file; after it, it
+    // closes what the direct write held.
+    Files.AbandonOutput(output);
     return outcome;
   }
   return Files.CommitOutput(output);
+}
+
+}  // namespace
+
+int PutWholeOutput(const char* name, const char* bytes, size_t count, StopQuery stopRequested, OutputStep* failed,
+                   PendingOutput* state, OutputLeftover* left) {
+  OpenedOutput output;
+  output.State = state;
+  output.Length = count;
+  const int outcome = PutOpened(output, name, bytes, count, stopRequested, failed);
+  if (left != nullptr) *left = *failed == OutputStep::Write ? LeftoverOf(output) : OutputLeftover{nullptr, false};
+  return outcome;
 }

@@ -22,13 +22,15 @@ struct StopQuery {
 // Writes count bytes to the file name (not empty).  stopRequested, asked
 // before the commit point (before each write, and when one was
 // interrupted), ends the writing with FileInterrupted when it says true,
-// leaving the earlier file.  Gives 0 or the failed operation's outcome,
-// with *failed the operation.  state: where the file's state is kept while
-// it is written (null: the run's output file).
+// leaving the earlier file.  Gives 0 or the failed
+// operation's outcome, with *failed the operation.  state: where the file's
+// state is kept while it is written (null: the run's output file).  left,
+// where given, gets the temporary file that the output left behind, if any
+// (see LeftoverOf in platform/files.h).
 int PutWholeOutput(const char* name, const char* bytes, size_t count, StopQuery stopRequested, OutputStep* failed,
-                   PendingOutput* state = nullptr);
+                   PendingOutput* state = nullptr, OutputLeftover* left = nullptr);
 
-// Hands every byte to the file; gives 0 or the failed outcome.  A write that
-// was interrupted goes on after the commit point; before it, a stop
-// requested wins.
+// Hands every byte to the file; gives 0 or the failed outcome.  Before the
+// commit point a stop requested ends the writing; after it, only where it
+// interrupted a write that waited for a pipe or a device (FileInterrupted).
 int WriteWholeFile(SystemFile file, const char* bytes, size_t count, bool committed, StopQuery stopRequested);

@@ -8,6 +8,8 @@
 // totals_test.cpp.)
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -718,24 +720,51 @@ TEST(HostileOutput, ATemporaryFileSwappedForALinkIsNeverReadByName) {
   EXPECT_GT(swaps, 0) << "the watcher never saw a temporary file";
 }
 
-// Sets a kernel setting for the life of the object and puts it back.
-class KernelSetting {
+// Sets kernel settings for the life of the object and puts them back.  The
+// settings are the machine's, shared by every test run on it: the object
+// holds a lock that every such test takes for as long as it has them
+// changed, and the values found before the first change are kept in a
+// record beside the lock until they are put back, so that a run ended
+// before it put them back has the next one restore the true ones.
+class KernelSettings {
  public:
-  KernelSetting(const char* path, const char* value) : Path(path) {
-    std::ifstream in(Path);
-    Ok = bool(std::getline(in, Earlier));
-    if (Ok) {
-      std::ofstream out(Path);
-      Ok = bool(out << value << "\n" << std::flush);
+  static constexpr const char* LockPath = "/tmp/bimix-kernel-settings.lock";
+  static constexpr const char* RecordPath = "/tmp/bimix-kernel-settings.found";
+
+  KernelSettings() : Lock(open(LockPath, O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    while (Lock >= 0 && flock(Lock, LOCK_EX) != 0 && errno == EINTR) {
     }
+    std::ifstream record(RecordPath);
+    std::string path, value;
+    while (record >> path >> value) Found[path] = value;
   }
-  ~KernelSetting() {
-    if (Ok) std::ofstream(Path) << Earlier << "\n";
+  ~KernelSettings() {
+    bool restored = true;
+    for (const auto& [path, value] : Found) {
+      std::ofstream out(path);
+      restored = bool(out << value << "\n" << std::flush) && restored;
+    }
+    if (restored) unlink(RecordPath);
+    if (Lock >= 0) close(Lock);
   }
-  bool Ok = false;
+  // False where the setting cannot be read or written here.
+  bool Set(const std::string& path, const std::string& value) {
+    if (Lock < 0) return false;
+    if (Found.count(path) == 0) {
+      std::ifstream in(path);
+      std::string earlier;
+      if (!std::getline(in, earlier)) return false;
+      Found[path] = earlier;
+      std::ofstream record(RecordPath, std::ios::app);
+      if (!(record << path << " " << earlier << "\n" << std::flush)) return false;
+    }
+    std::ofstream out(path);
+    return bool(out << value << "\n" << std::flush);
+  }
 
  private:
-  std::string Path, Earlier;
+  int Lock;
+  std::map<std::string, std::string> Found;
 };
 
 std::function<void(const std::string&)> GiveToNobody(const std::string& path) {
@@ -748,9 +777,9 @@ std::function<void(const std::string&)> GiveToNobody(const std::string& path) {
 // other user's file, stays as it was.
 TEST(HostileOutput, TheKernelsProtectionsInStickyFoldersDecide) {
   if (geteuid() != 0) GTEST_SKIP() << "the kernel's settings and other users' files need root";
-  KernelSetting links("/proc/sys/fs/protected_symlinks", "1");
-  KernelSetting regular("/proc/sys/fs/protected_regular", "1");
-  if (!links.Ok || !regular.Ok) GTEST_SKIP() << "fs.protected_symlinks and fs.protected_regular cannot be set here";
+  KernelSettings settings;
+  if (!settings.Set("/proc/sys/fs/protected_symlinks", "1") || !settings.Set("/proc/sys/fs/protected_regular", "1"))
+    GTEST_SKIP() << "fs.protected_symlinks and fs.protected_regular cannot be set here";
   const std::vector<RunEntry> laid = {RegularFile("a.txt", First()),          RegularFile("b.txt", Second()),
                                       RegularFile("priv/s", "root's own\n", 0600), Folder("priv", 0700),
                                       RegularFile("pub/bobs.txt", OldOutput, 0666), Folder("pub", 01777)};

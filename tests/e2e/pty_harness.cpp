@@ -669,6 +669,7 @@ void RunFeeder(Feeder& f) {
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTOU, SIGTTIN}) signal(sig, SIG_DFL);
+  for (int sig : plan.Ignored) signal(sig, SIG_IGN);
   if (plan.FileSizeLimit >= 0) {
     struct rlimit limit = {rlim_t(plan.FileSizeLimit), rlim_t(plan.FileSizeLimit)};
     setrlimit(RLIMIT_FSIZE, &limit);

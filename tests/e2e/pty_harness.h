@@ -112,6 +112,7 @@ struct RunPlan {
   bool StdoutPipe = false;   // standard output a pipe, read by the harness into Stdout
   long FileSizeLimit = -1;   // RLIMIT_FSIZE for the program (SIGXFSZ ignored), -1: none
   bool KeepFileSizeSignal = false;  // with FileSizeLimit: leave SIGXFSZ at its default action
+  std::vector<int> Ignored;  // signals the program starts with ignored (nohup, trap '' SIG)
   int TimeoutMs = 30000;     // for the whole run, steps included
   bool CloseStdin = false;   // the program starts with standard input closed
   bool CloseStdout = false;  // ... with standard output closed (StdoutDevice is then unused)

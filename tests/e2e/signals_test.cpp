@@ -220,14 +220,17 @@ TEST(SignalsWhileWriting, TheTemporaryFileIsPrivateUntilItHasTheFinalMode) {
 }
 
 // A signal during a rewrite in place (the earlier file has a second hard
-// link) leaves the complete temporary file beside it: from the instant the
-// file may be cut, whether the signal lands at the cutting itself or at the
-// first write after it.
-TEST(SignalsWhileWriting, DuringARewriteInPlaceTheCompleteTemporaryFileStays) {
+// link) is held from the reservation of the file's room until the file holds
+// the whole content, is flushed and the temporary file is gone: the run then
+// ends by it, with the new totals under both names and nothing beside them.
+TEST(SignalsWhileWriting, DuringARewriteInPlaceASignalWaitsForTheWholeFile) {
   const struct {
     const char* What;
     std::vector<long> Calls;
-  } cases[] = {{"SIGTERM as the file is cut", {SYS_ftruncate}}, {"SIGTERM at the first write to the file", WriteCalls}};
+  } cases[] = {{"SIGTERM as the room is reserved", {SYS_fallocate}},
+               {"SIGTERM at the first write to the file", WriteCalls},
+               {"SIGTERM as the file is cut to its length", {SYS_ftruncate}},
+               {"SIGTERM in the file's flush", {SYS_fsync}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
     RunPlan plan;
@@ -241,18 +244,15 @@ TEST(SignalsWhileWriting, DuringARewriteInPlaceTheCompleteTemporaryFileStays) {
     RunResult result = RunBimixD(plan);
     if (result.Failure.rfind(NoTracing, 0) == 0) GTEST_SKIP() << result.Failure;
     EXPECT_EQ(result.Signal, SIGTERM) << Describe(result);
-    std::string temporary;
-    for (const auto& [name, bytes] : result.Files)
-      if (name.rfind(".out.txt.bimix-", 0) == 0) temporary = name;
-    ASSERT_NE(temporary, "") << Describe(result);
-    EXPECT_EQ(result.Files[temporary], Fixture("pair_total.txt"));
-    EXPECT_EQ(result.Files.size(), 5u) << Describe(result);
+    EXPECT_EQ(result.Files["out.txt"], Fixture("pair_total.txt")) << Describe(result);
+    EXPECT_EQ(result.Files["other.txt"], Fixture("pair_total.txt"));
+    EXPECT_EQ(result.Files.size(), 4u) << Describe(result);
   }
 }
 
 // SIGTERM at random instants of whole runs that rewrite a hard-linked file
-// in place: every run leaves the earlier content, the new content, or the
-// complete temporary file beside the file, never less.
+// of a few megabytes in place: every run leaves the earlier content or the
+// new content, and no temporary file.
 TEST(SignalsWhileWriting, ASignalAtAnyInstantOfARewriteInPlaceLosesNothing) {
   // An emulator's own signal handling would set the instants, not the program's.
   if (ProgramIsEmulated()) GTEST_SKIP() << "signals at random instants are sent to a program run natively only";
@@ -272,9 +272,10 @@ TEST(SignalsWhileWriting, ASignalAtAnyInstantOfARewriteInPlaceLosesNothing) {
   put("b.txt", Fixture("wide_second.txt"));
   const std::string total = Fixture("wide_total.txt");
   // One run, signalled after delay microseconds (never, when negative); how long it took.
+  const std::string earlier = OldOutput + std::string(4 << 20, 'x');
   auto run = [&](long delay) {
     for (const char* name : {"out.txt", "other.txt"}) unlink((folder + "/" + name).c_str());
-    put("out.txt", OldOutput);
+    put("out.txt", earlier);
     if (link((folder + "/out.txt").c_str(), (folder + "/other.txt").c_str()) != 0) ADD_FAILURE() << "link: " << errno;
     const auto start = std::chrono::steady_clock::now();
     pid_t child = fork();
@@ -297,30 +298,28 @@ TEST(SignalsWhileWriting, ASignalAtAnyInstantOfARewriteInPlaceLosesNothing) {
   const long span = long(run(-1));
   ASSERT_EQ(get("out.txt"), total);
   std::mt19937 random(12345);
-  int runs = 0, lost = 0, kept = 0;
+  int runs = 0, lost = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   while (std::chrono::steady_clock::now() < deadline) {
-    run(long(random() % unsigned(span + 1)));
+    const long delay = long(random() % unsigned(span + 1));
+    run(delay);
     ++runs;
     std::vector<std::string> temporaries;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
       if (entry.path().filename().string().rfind(".out.txt.bimix-", 0) == 0) temporaries.push_back(entry.path().filename());
     const std::string out = get("out.txt");
-    bool whole = temporaries.empty() ? out == OldOutput || out == total
-                                     : temporaries.size() == 1 && get(temporaries[0]) == total;
-    if (!temporaries.empty()) ++kept;
+    bool whole = temporaries.empty() && (out == earlier || out == total);
     if (!whole || get("other.txt") != out) {
       ++lost;
-      ADD_FAILURE() << "run " << runs << ": out.txt holds " << out.size() << " bytes, " << temporaries.size()
-                    << " temporary files";
+      ADD_FAILURE() << "run " << runs << " (" << delay << " us): out.txt holds " << out.size() << " bytes, "
+                    << temporaries.size() << " temporary files";
       if (lost >= 3) break;
     }
     for (const std::string& name : temporaries) unlink((folder + "/" + name).c_str());
   }
   std::filesystem::remove_all(folder);
   RecordProperty("runs", runs);
-  RecordProperty("temporary_files_kept", kept);
-  EXPECT_EQ(lost, 0) << "of " << runs << " runs (" << kept << " left the complete temporary file)";
+  EXPECT_EQ(lost, 0) << "of " << runs << " runs";
 }
 
 // With SIGXFSZ at its default action where the run starts, a write of the

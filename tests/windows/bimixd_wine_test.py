@@ -499,6 +499,21 @@ class ConsoleDialogue(unittest.TestCase):
             s.close()
             os.remove(os.path.join(self.folder, ".exit"))
 
+    def test_ctrl_c_ends_a_write_that_waits_for_a_pipe_nobody_reads(self):
+        # Fifty variables, more than the server's buffer takes: the write
+        # waits for a reader that never reads, and only the break ends it.
+        lay(self.folder, {"w1.txt": fixture("wide_first.txt"), "w2.txt": fixture("wide_second.txt")})
+        pipe = "\\\\.\\pipe\\bimix-stall-%d" % os.getpid()
+        holder = Holder(self.folder, "stall", pipe)
+        try:
+            s = self.start("50", "w1.txt", "w2.txt", pipe, "y")
+            time.sleep(3)
+            s.keys("C-c")
+            self.assertEqual(s.exit_code(), 255, s.screen())
+            self.assertIn("^C", s.screen())
+        finally:
+            self.assertEqual(holder.close(), (0, b""))
+
     def test_ctrl_c_ends_a_read_that_waits_for_a_pipe(self):
         # The first sample comes from standard input, a pipe whose writer
         # ignores Ctrl-C and never writes: only the break can end the read.

@@ -7,6 +7,8 @@
 //                                 one client and closes
 //   file_holder take PIPE FILE    serves PIPE, writes what the one client
 //                                 sends to FILE
+//   file_holder stall PIPE        serves PIPE with the smallest buffers and
+//                                 never reads what the one client sends
 //
 // It writes "ready" and a line end to standard output once the file is held
 // or the pipe made, and ends (closing everything) when standard input ends
@@ -65,6 +67,18 @@ int Serve(bool giving, const wchar_t* pipe, const wchar_t* file) {
 
 }  // namespace
 
+// A server that takes the client's connection and then reads nothing, until
+// standard input ends: the client's writes wait once the buffer is full.
+int Stall(const wchar_t* pipe) {
+  HANDLE server = CreateNamedPipeW(pipe, PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 1, 1, 0,
+                                   nullptr);
+  if (server == INVALID_HANDLE_VALUE) return Failed("CreateNamedPipeW");
+  Ready();
+  WaitForTheEndOfInput();
+  CloseHandle(server);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   static wchar_t first[32768], second[32768];
   if (argc == 3 && strcmp(argv[1], "hold") == 0 && Wide(argv[2], first, 32768)) {
@@ -79,6 +93,7 @@ int main(int argc, char** argv) {
   if (argc == 4 && (strcmp(argv[1], "give") == 0 || strcmp(argv[1], "take") == 0) && Wide(argv[2], first, 32768) &&
       Wide(argv[3], second, 32768))
     return Serve(argv[1][0] == 'g', first, second);
-  fputs("usage: file_holder hold FILE | give PIPE FILE | take PIPE FILE\n", stderr);
+  if (argc == 3 && strcmp(argv[1], "stall") == 0 && Wide(argv[2], first, 32768)) return Stall(first);
+  fputs("usage: file_holder hold FILE | give PIPE FILE | take PIPE FILE | stall PIPE\n", stderr);
   return 2;
 }

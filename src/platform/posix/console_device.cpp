@@ -154,7 +154,10 @@ bool OpenTerminal() {
     return false;
   }
   Fd = fd;
-  InstallHandler(SIGTSTP, OnTerminalStop);
+  // A process started with SIGTSTP ignored (by a shell without job control)
+  // is never stopped by it.
+  struct sigaction stop;
+  if (sigaction(SIGTSTP, nullptr, &stop) != 0 || stop.sa_handler != SIG_IGN) InstallHandler(SIGTSTP, OnTerminalStop);
   InstallHandler(SIGCONT, OnContinue);
   return true;
 }

@@ -20,7 +20,17 @@ void OnFatalSignal(int signal) {
   raise(signal);
 }
 
-void Handle(int signal, void* context) { sigaction(signal, static_cast<const struct sigaction*>(context), nullptr); }
+// A signal that the process was started with ignored (nohup's SIGHUP, a
+// shell's trap '' of it) stays ignored: the caller asked for that.  The
+// handler goes in with the signal held, and where the earlier disposition
+// was to ignore it, that is put back before the signal is let through (which
+// discards one that came meanwhile): one call for each signal that is not
+// ignored, as a plain install.
+void CatchUnlessIgnored(int signal, void* context) {
+  struct sigaction found;
+  if (sigaction(signal, static_cast<const struct sigaction*>(context), &found) == 0 && found.sa_handler == SIG_IGN)
+    sigaction(signal, &found, nullptr);
+}
 
 }  // namespace
 
@@ -30,5 +40,10 @@ void InstallFatalSignalHandlers() {
   sigemptyset(&sa.sa_mask);
   AddHeldDuringHandlers(sa.sa_mask);
   sa.sa_flags = 0;
-  ForEachEndingSignal(Handle, &sa);
+  sigset_t held, previous;
+  sigemptyset(&held);
+  AddEndingSignals(held);
+  sigprocmask(SIG_BLOCK, &held, &previous);
+  ForEachEndingSignal(CatchUnlessIgnored, &sa);
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
 }

@@ -10,90 +10,159 @@
 //
 //   anything but a plain file (a FIFO, a device), a name that leads through
 //   the descriptor folders (/dev/fd, /proc/self/fd, and so /dev/stdout), or
-//   a plain file in a folder that takes no temporary file (read-only, or
-//   append-only so that one could never be removed): written directly
-//   through the descriptor, an earlier file cut to length zero only at the
-//   first block (BeginDirectOutput) and flushed to the disk at the commit;
+//   a plain file in a folder that takes no temporary file (read-only; too
+//   short a limit on names for any temporary name; append-only, so that one
+//   could never be removed): written directly through the descriptor, an
+//   earlier file cut to length zero only at the first block
+//   (BeginDirectOutput; where the caller gave the whole length, its room is
+//   reserved there instead and the file cut to its new length at the
+//   commit) and flushed to the disk at the commit;
 //
 //   a plain file, or a name that named nothing (the open then made it,
-//   empty): written to a new temporary file ".<name>.bimix-<pid>-<n>" in the
-//   file's folder (no access for group and others while it is written),
-//   flushed, given the file's mode, owner and group, renamed over the file's
-//   name in that folder, and the folder flushed;
+//   empty): written to a new temporary file ".<name>.bimix-<random>" in the
+//   file's folder (temporary_name.h; no access for group and others while it
+//   is written), flushed, given the file's mode, owner, group, extended
+//   attributes (none) and inode flags, renamed over the file's name in that
+//   folder, and the folder flushed;
 //
 //   a file that the rename would change in a way a plain create does not
 //   (more than one hard link; an owner, group or mode this user cannot give
 //   the new file; the set-user-ID or set-group-ID bit, which a write by this
 //   process clears or keeps as the kernel decides; an ACL or any extended
-//   attribute), a file the rename cannot replace (a sticky folder, a mount
-//   point), or one whose folder entry cannot be found again: rewritten in
-//   place through the descriptor from the complete temporary file, then
-//   flushed, and the temporary file removed.
+//   attribute; inode flags the new file cannot be given), a file the rename
+//   cannot replace (a sticky folder, a mount point), or one whose folder
+//   entry cannot be found again: rewritten in place from the complete
+//   temporary file (rewrite_in_place.cpp).
 //
-// The commit point is the rename, or the cutting of the file for a rewrite
-// in place: a failure or a break before it leaves the earlier file as it was
-// and no temporary file (also when a signal ends the process); from the
-// instant the file may be cut, the temporary file with the complete new
-// content stays until the file holds it, for the user to recover.
+// The commit point is the rename, or the first byte written into the file
+// for a rewrite in place: a failure or a break before it leaves the earlier
+// file as it was and no temporary file (also when a signal ends the
+// process); from the instant the file may change, the temporary file with
+// the complete new content stays until the file holds it, for the user to
+// recover (LeftoverOf names it after a failure).
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <cstring>
 #include <new>
 
 #include "platform/break_event.h"
 #include "platform/files.h"
+#include "platform/posix/attribute_match.h"
+#include "platform/posix/output_state.h"
 #include "platform/posix/room.h"
 #include "platform/posix/system_calls.h"
+#include "platform/posix/temporary_name.h"
 
 constexpr long ProcFileSystem = 0x9fa0;  // the f_type of /proc
-constexpr size_t PathCapacity = PATH_MAX + 64;
-constexpr size_t NameCapacity = NAME_MAX + 1;
-
-// The state of one output file, from its create to its commit or abandon.
-struct PendingOutput {
-  int Fd;              // the file as the first open gave it
-  int Temporary;       // the temporary file, or -1
-  int Folder;          // the folder of Entry (and of the temporary file), or -1
-  bool FolderFlushed;  // Folder is open for reading, so it can be flushed
-  bool Replacing;      // written to the temporary file, put in place at the commit
-  bool InPlace;        // the temporary file's content is copied into Fd at the commit
-  bool EntryKnown;     // Entry in Folder was the opened file when it was looked up
-  bool Created;        // the first open made the file under Entry
-  // What the signal clean-up removes (for the run's output file): the
-  // unfinished temporary file, and the empty file that the first open made
-  // for a name that named nothing.  Once the file may be cut for a rewrite
-  // in place the temporary file is complete and stays.
-  volatile sig_atomic_t TemporaryPending;
-  volatile sig_atomic_t CreatedPending;
-  struct stat Opened;  // the file as first opened
-  struct stat TemporaryInfo;
-  char Entry[NameCapacity];
-  char TemporaryName[NameCapacity];
-  char FolderPath[PathCapacity];
-  char Block[4096];
-};
 
 PendingOutput* NewPendingOutput() { return new (std::nothrow) PendingOutput(); }
 
 void FreePendingOutput(PendingOutput* state) { delete state; }
 
+int WriteErrorNumber(int error) { return error == ENOSPC || error == EDQUOT ? DiskFull : error; }
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+void CloseIfOpen(int& fd) {
+  if (fd >= 0) Sys.Close(fd);
+  fd = -1;
+}
+
+void CloseAll(PendingOutput& o) {
+  CloseIfOpen(o.Temporary);
+  CloseIfOpen(o.Fd);
+  CloseIfOpen(o.Folder);
+}
+
+bool EntryIsOpenedFile(PendingOutput& o, struct stat& found) {
+  return o.Folder >= 0 && Sys.Fstatat(o.Folder, o.Entry, &found, AT_SYMLINK_NOFOLLOW) == 0 &&
+         SameFile(found, o.Opened);
+}
+
+namespace {
+
+// The temporary file's path as the user would name it: its folder as the
+// output found it (none for the current one), then its name.
+void NoteLeftover(PendingOutput& o, Leftover left) {
+  o.Left = left;
+  size_t at = 0;
+  if (strcmp(o.FolderPath, ".") != 0) {
+    at = strlen(o.FolderPath);
+    memcpy(o.LeftPath, o.FolderPath, at);
+    if (at > 0 && o.LeftPath[at - 1] != '/') o.LeftPath[at++] = '/';
+  }
+  memcpy(o.LeftPath + at, o.TemporaryName, strlen(o.TemporaryName) + 1);
+}
+
+// The empty file that the first open made is removed (before the commit
+// point) while it is still under its name.
+void RemoveCreatedFile(PendingOutput& o) {
+  if (!o.Created || !o.EntryKnown) return;
+  o.CreatedPending = 0;
+  struct stat found;
+  if (EntryIsOpenedFile(o, found) && found.st_size == 0) Sys.Unlinkat(o.Folder, o.Entry, 0);
+  o.Created = false;
+}
+
+}  // namespace
+
+void RemoveTemporary(PendingOutput& o) {
+  o.TemporaryPending = 0;
+  struct stat found;
+  if (o.Folder < 0 || Sys.Fstatat(o.Folder, o.TemporaryName, &found, AT_SYMLINK_NOFOLLOW) != 0) return;
+  // A name that is no longer this run's file is left to whoever put it there.
+  if (!SameFile(found, o.TemporaryInfo)) return;
+  if (Sys.Unlinkat(o.Folder, o.TemporaryName, 0) != 0 && errno != ENOENT) NoteLeftover(o, Leftover::NotRemoved);
+}
+
+void KeepCompleteTemporary(PendingOutput& o) { NoteLeftover(o, Leftover::Complete); }
+
+void AbandonState(PendingOutput& o) {
+  if (o.Replacing && o.Temporary >= 0) RemoveTemporary(o);
+  RemoveCreatedFile(o);
+  CloseAll(o);
+  o.Replacing = false;
+}
+
+int FlushFolder(PendingOutput& o) {
+  // A file system that cannot flush a folder (EINVAL) has nothing to flush.
+  if (!o.FolderFlushed || Sys.Fsync(o.Folder) == 0 || errno == EINVAL) return 0;
+  return WriteErrorNumber(errno);
+}
+
+int RenameOver(PendingOutput& o) {
+  sigset_t previous;
+  HoldEndingSignals(previous);
+  int error = Sys.Renameat(o.Folder, o.TemporaryName, o.Folder, o.Entry) == 0 ? 0 : errno;
+  if (error == 0) {
+    o.TemporaryPending = 0;
+    o.CreatedPending = 0;
+  }
+  ReleaseEndingSignals(previous);
+  return error;
+}
+
+int FinishRename(PendingOutput& o) {
+  int outcome = 0;
+  if (Sys.Close(o.Temporary) != 0 && errno != EINTR) outcome = WriteErrorNumber(errno);
+  o.Temporary = -1;
+  if (Sys.Close(o.Fd) != 0 && errno != EINTR && outcome == 0) outcome = WriteErrorNumber(errno);
+  o.Fd = -1;
+  int flushed = FlushFolder(o);
+  if (outcome == 0) outcome = flushed;
+  CloseAll(o);
+  return outcome;
+}
+
 namespace {
 
 // The run's output file: the one that the signal clean-up knows.
 PendingOutput RunOutput;
-
-// The number N of the next temporary name ".<name>.bimix-<pid>-<N>", taken
-// by each attempt, so that the threads of one process never try the same
-// name.
-std::atomic<unsigned> NextTemporaryNumber{0};
 
 PendingOutput& StateOf(const OpenedOutput& output) { return output.State != nullptr ? *output.State : RunOutput; }
 
@@ -122,15 +191,6 @@ void RemoveRunsPendingFiles() { RemovePendingFiles(RunOutput); }
 
 bool CleanupRegistered = false;
 
-int WriteErrorNumber(int error) { return error == ENOSPC || error == EDQUOT ? DiskFull : error; }
-
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-void CloseIfOpen(int& fd) {
-  if (fd >= 0) Sys.Close(fd);
-  fd = -1;
-}
-
 // The platform floor stands below runtime's int_text, so it keeps this small
 // decimal writer of its own for the temporary file's name.
 size_t FormatNumber(unsigned long value, char* out) {
@@ -142,53 +202,6 @@ size_t FormatNumber(unsigned long value, char* out) {
   } while (value != 0);
   for (size_t i = 0; i < count; ++i) out[i] = digits[count - 1 - i];
   return count;
-}
-
-// The longest name the folder's file system takes.
-size_t NameLimit(PendingOutput& o) {
-  struct statfs system;
-  if (Sys.Fstatfs(o.Folder, &system) != 0 || system.f_namelen <= 0) return NAME_MAX;
-  size_t limit = size_t(system.f_namelen);
-  return limit < NameCapacity - 1 ? limit : NameCapacity - 1;
-}
-
-// ".<entry>.bimix-<pid>-<n>", the entry cut so that the whole fits the file
-// system's limit on a name: a name that a plain create takes always has a
-// temporary name.
-void MakeTemporaryName(PendingOutput& o, unsigned number, size_t limit) {
-  char suffix[48] = ".bimix-";
-  size_t suffixLength = 7;
-  suffixLength += FormatNumber((unsigned long)getpid(), suffix + suffixLength);
-  suffix[suffixLength++] = '-';
-  suffixLength += FormatNumber(number, suffix + suffixLength);
-  size_t entryLength = strlen(o.Entry);
-  size_t room = limit > suffixLength + 1 ? limit - suffixLength - 1 : 0;
-  if (entryLength > room) entryLength = room;
-  char* out = o.TemporaryName;
-  out[0] = '.';
-  memcpy(out + 1, o.Entry, entryLength);
-  memcpy(out + 1 + entryLength, suffix, suffixLength);
-  out[1 + entryLength + suffixLength] = '\0';
-}
-
-// Opens a new temporary file in Folder, readable and writable by its owner
-// alone, and notes it for the signal clean-up in the same step (the ending
-// signals are held meanwhile); -1 (with errno) on failure.
-int OpenTemporary(PendingOutput& o) {
-  size_t limit = NameLimit(o);
-  for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    MakeTemporaryName(o, NextTemporaryNumber.fetch_add(1, std::memory_order_relaxed), limit);
-    sigset_t previous;
-    HoldEndingSignals(previous);
-    int fd = Sys.Openat(o.Folder, o.TemporaryName, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    int error = errno;
-    if (fd >= 0) o.TemporaryPending = 1;
-    ReleaseEndingSignals(previous);
-    errno = error;
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  errno = EEXIST;
-  return -1;
 }
 
 // An open that may wait (a FIFO waits for a reader): a break given meanwhile
@@ -231,12 +244,6 @@ void OpenFolder(PendingOutput& o) {
     o.FolderFlushed = false;
     o.Folder = Sys.Open(o.FolderPath, O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
   }
-}
-
-// Whether Entry in Folder is the opened file; what it is in found.
-bool EntryIsOpenedFile(PendingOutput& o, struct stat& found) {
-  return o.Folder >= 0 && Sys.Fstatat(o.Folder, o.Entry, &found, AT_SYMLINK_NOFOLLOW) == 0 &&
-         SameFile(found, o.Opened);
 }
 
 // A link named as the output that leads to one of the standard streams'
@@ -301,34 +308,13 @@ void UseNamesFolder(PendingOutput& o, const char* name) {
   if (SplitPath(o, name)) OpenFolder(o);
 }
 
+// A folder whose entries cannot be removed (append-only, chattr +a) would
+// keep every temporary file.  The flag is read with statx, which needs no
+// access to the folder's content.
 bool FolderIsAppendOnly(PendingOutput& o) {
-  int flags = 0;
-  return o.FolderFlushed && Sys.GetInodeFlags(o.Folder, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
-}
-
-// The empty file that the first open made is removed (before the commit
-// point) while it is still under its name.
-void RemoveCreatedFile(PendingOutput& o) {
-  if (!o.Created || !o.EntryKnown) return;
-  o.CreatedPending = 0;
-  struct stat found;
-  if (EntryIsOpenedFile(o, found) && found.st_size == 0) Sys.Unlinkat(o.Folder, o.Entry, 0);
-  o.Created = false;
-}
-
-void RemoveTemporary(PendingOutput& o) {
-  o.TemporaryPending = 0;
-  struct stat found;
-  if (o.Folder >= 0 && Sys.Fstatat(o.Folder, o.TemporaryName, &found, AT_SYMLINK_NOFOLLOW) == 0 &&
-      SameFile(found, o.TemporaryInfo))
-    Sys.Unlinkat(o.Folder, o.TemporaryName, 0);
-}
-
-// Closes every descriptor of the output; the files stay as they are.
-void CloseAll(PendingOutput& o) {
-  CloseIfOpen(o.Temporary);
-  CloseIfOpen(o.Fd);
-  CloseIfOpen(o.Folder);
+  struct statx info;
+  return Sys.Statx(o.Folder, 0, &info) == 0 && (info.stx_attributes_mask & STATX_ATTR_APPEND) != 0 &&
+         (info.stx_attributes & STATX_ATTR_APPEND) != 0;
 }
 
 // Written through the held descriptor, as a plain create writes it.
@@ -347,8 +333,9 @@ int BeginReplacing(PendingOutput& o, const char* name, OpenedOutput& output) {
   int fd = OpenTemporary(o);
   if (fd < 0) {
     int error = errno;
-    // A folder that refuses this user a new file: the plain create decided.
-    if (error == EACCES || error == EPERM || error == EROFS) return WriteDirectly(o, output);
+    // A folder that refuses this user a new file, or whose names are too
+    // short for any temporary one: the plain create decided.
+    if (error == EACCES || error == EPERM || error == EROFS || error == ENAMETOOLONG) return WriteDirectly(o, output);
     RemoveCreatedFile(o);
     CloseAll(o);
     return WriteErrorNumber(error);
@@ -359,7 +346,9 @@ int BeginReplacing(PendingOutput& o, const char* name, OpenedOutput& output) {
     int error = errno;
     o.TemporaryPending = 0;
     Sys.Unlinkat(o.Folder, o.TemporaryName, 0);
-    AbandonOutput(output);
+    o.Temporary = -1;
+    Sys.Close(fd);
+    AbandonState(o);
     return error;
   }
   o.Replacing = true;
@@ -368,35 +357,15 @@ int BeginReplacing(PendingOutput& o, const char* name, OpenedOutput& output) {
   return 0;
 }
 
-// Writes all of count bytes to fd after the commit point: an interrupted
-// write goes on.  0, or the outcome of a failure.
-int WriteAllCommitted(int fd, const char* bytes, size_t count) {
-  size_t done = 0;
-  while (done < count) {
-    ssize_t n = Sys.Write(fd, bytes + done, count - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return WriteErrorNumber(errno);
-    if (n == 0) return DiskFull;
-    done += size_t(n);
-  }
-  return 0;
-}
-
-// The file has an ACL beyond its mode bits or another extended attribute,
-// which the new file would not have.
-bool HasExtendedAttributes(PendingOutput& o) {
-  ssize_t size = Sys.Flistxattr(o.Fd, nullptr, 0);
-  if (size < 0) return errno != ENOTSUP;
-  return size > 0;
-}
-
-// Gives the complete temporary file the file's mode, owner and group; false
-// when the rename would leave anything different from what a plain create's
-// write leaves (see the top of this file).
+// Gives the complete temporary file the file's mode, owner, group, extended
+// attributes and inode flags; false when the rename would leave anything
+// different from what a plain create's write leaves (see the top of this
+// file).
 bool PrepareForRename(PendingOutput& o) {
   struct stat file;
   if (Sys.Fstat(o.Fd, &file) != 0) return false;
-  if (file.st_nlink > 1 || (file.st_mode & (S_ISUID | S_ISGID)) != 0 || HasExtendedAttributes(o)) return false;
+  if (file.st_nlink > 1 || (file.st_mode & (S_ISUID | S_ISGID)) != 0) return false;
+  if (!MatchAttributes(o.Fd, o.Temporary)) return false;
   struct stat now;
   if (Sys.Fstat(o.Temporary, &now) != 0) return false;
   if ((now.st_uid != file.st_uid || now.st_gid != file.st_gid) &&
@@ -405,86 +374,6 @@ bool PrepareForRename(PendingOutput& o) {
   const mode_t mode = file.st_mode & 07777;
   if (Sys.Fchmod(o.Temporary, mode) != 0 || Sys.Fstat(o.Temporary, &now) != 0) return false;
   return (now.st_mode & 07777) == mode && now.st_uid == file.st_uid && now.st_gid == file.st_gid;
-}
-
-// Flushes the folder after the rename; a file system that cannot flush a
-// folder (EINVAL) has nothing to flush.
-int FlushFolder(PendingOutput& o) {
-  if (!o.FolderFlushed || Sys.Fsync(o.Folder) == 0 || errno == EINVAL) return 0;
-  return WriteErrorNumber(errno);
-}
-
-// The temporary file's name in place of the file's: the commit point.  false
-// when the rename cannot be made (the file is then rewritten in place).
-bool RenameOver(PendingOutput& o) {
-  struct stat found;
-  if (!EntryIsOpenedFile(o, found)) return false;
-  sigset_t previous;
-  HoldEndingSignals(previous);
-  bool renamed = Sys.Renameat(o.Folder, o.TemporaryName, o.Folder, o.Entry) == 0;
-  if (renamed) {
-    o.TemporaryPending = 0;
-    o.CreatedPending = 0;
-  }
-  ReleaseEndingSignals(previous);
-  return renamed;
-}
-
-// After the rename: the descriptors closed, the folder flushed.
-int FinishRename(PendingOutput& o) {
-  int outcome = 0;
-  if (Sys.Close(o.Temporary) != 0 && errno != EINTR) outcome = WriteErrorNumber(errno);
-  o.Temporary = -1;
-  if (Sys.Close(o.Fd) != 0 && errno != EINTR && outcome == 0) outcome = WriteErrorNumber(errno);
-  o.Fd = -1;
-  int flushed = FlushFolder(o);
-  if (outcome == 0) outcome = flushed;
-  CloseAll(o);
-  return outcome;
-}
-
-// The file rewritten through its descriptor from the complete, flushed
-// temporary file.  Its cutting is the commit point; the note that removes
-// the temporary file is cleared before it, so from the instant the file may
-// be cut the temporary file stays until the file holds the whole content.
-// The folder is flushed before the cut, so that the temporary file's name
-// is on the disk too: after a crash during the copy the complete content
-// is found beside the file.
-int RewriteInPlace(PendingOutput& o, OpenedOutput& output) {
-  if (Sys.Lseek(o.Temporary, 0, SEEK_SET) != 0) {
-    int error = errno;
-    AbandonOutput(output);
-    return error;
-  }
-  if (int flushed = FlushFolder(o)) {
-    AbandonOutput(output);
-    return flushed;
-  }
-  o.TemporaryPending = 0;
-  o.CreatedPending = 0;
-  if (Sys.Ftruncate(o.Fd, 0) != 0) {
-    int error = WriteErrorNumber(errno);
-    AbandonOutput(output);
-    return error;
-  }
-  int outcome = 0;
-  for (;;) {
-    ssize_t n = Sys.Read(o.Temporary, o.Block, sizeof o.Block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) outcome = errno;
-    if (n <= 0) break;
-    outcome = WriteAllCommitted(o.Fd, o.Block, size_t(n));
-    if (outcome != 0) break;
-  }
-  if (outcome == 0 && Sys.Fsync(o.Fd) != 0) outcome = WriteErrorNumber(errno);
-  if (outcome == 0) {
-    int fd = o.Fd;
-    o.Fd = -1;
-    if (Sys.Close(fd) != 0 && errno != EINTR) outcome = WriteErrorNumber(errno);
-  }
-  if (outcome == 0) RemoveTemporary(o);
-  CloseAll(o);
-  return outcome;
 }
 
 // The first open of the name, as a plain create opens it: O_EXCL first, so
@@ -553,6 +442,10 @@ int CreateOutput(const char* name, OpenedOutput& output) {
   o.InPlace = false;
   o.EntryKnown = false;
   o.Created = false;
+  o.CutAtCommit = false;
+  o.Left = Leftover::None;
+  o.FolderPath[0] = '\0';
+  o.TemporaryName[0] = '\0';
   // Only the run's output file is removed by the signal clean-up; a state of
   // the caller's own is left to its caller.
   if (&o == &RunOutput && !CleanupRegistered) {
@@ -582,20 +475,39 @@ int CreateOutput(const char* name, OpenedOutput& output) {
 
 int BeginDirectOutput(OpenedOutput& output) {
   PendingOutput& o = StateOf(output);
+  // From here the file is the new content's, whatever it holds.
   o.CreatedPending = 0;
+  o.Created = false;
   struct stat info;
-  if (Sys.Fstat(o.Fd, &info) == 0 && S_ISREG(info.st_mode) && Sys.Ftruncate(o.Fd, 0) != 0)
-    return WriteErrorNumber(errno);
+  if (Sys.Fstat(o.Fd, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+  if (output.Length > 0) {
+    // Where the whole length is known, its room is made sure of before the
+    // file changes: the file is then written from its start and cut to its
+    // new length at the commit.
+    for (;;) {
+      if (Sys.Fallocate(o.Fd, FALLOC_FL_KEEP_SIZE, 0, off_t(output.Length)) == 0) {
+        o.CutAtCommit = true;
+        return 0;
+      }
+      if (errno != EINTR) break;
+    }
+    if (errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) return WriteErrorNumber(errno);
+  }
+  if (Sys.Ftruncate(o.Fd, 0) != 0) return WriteErrorNumber(errno);
   return 0;
 }
 
 int CommitOutput(OpenedOutput& output) {
   PendingOutput& o = StateOf(output);
   if (!o.Replacing) {
-    // A plain file written directly is flushed to the disk before it counts
-    // as written.
+    // A plain file written directly is cut to what was written where its
+    // room was reserved, and flushed to the disk before it counts as written.
     int outcome = 0;
-    if (S_ISREG(o.Opened.st_mode) && Sys.Fsync(o.Fd) != 0) outcome = WriteErrorNumber(errno);
+    if (o.CutAtCommit) {
+      off_t end = Sys.Lseek(o.Fd, 0, SEEK_CUR);
+      if (end < 0 || Sys.Ftruncate(o.Fd, end) != 0) outcome = WriteErrorNumber(errno);
+    }
+    if (outcome == 0 && S_ISREG(o.Opened.st_mode) && Sys.Fsync(o.Fd) != 0) outcome = WriteErrorNumber(errno);
     int fd = o.Fd;
     o.Fd = -1;
     if (Sys.Close(fd) != 0 && errno != EINTR && outcome == 0) outcome = WriteErrorNumber(errno);
@@ -605,7 +517,7 @@ int CommitOutput(OpenedOutput& output) {
   // The complete new content reaches the disk before it takes the file's place.
   if (Sys.Fsync(o.Temporary) != 0) {
     int number = WriteErrorNumber(errno);
-    AbandonOutput(output);
+    AbandonState(o);
     return number;
   }
   // Its close is checked before the commit point; a second descriptor keeps
@@ -613,22 +525,24 @@ int CommitOutput(OpenedOutput& output) {
   int copy = Sys.Dup(o.Temporary);
   if (copy < 0) {
     int error = errno;
-    AbandonOutput(output);
+    AbandonState(o);
     return error;
   }
   int closed = Sys.Close(o.Temporary);
   o.Temporary = copy;
   if (closed != 0 && errno != EINTR) {
     int number = WriteErrorNumber(errno);
-    AbandonOutput(output);
+    AbandonState(o);
     return number;
   }
   if (BreakRaised()) {
-    AbandonOutput(output);
+    AbandonState(o);
     return FileInterrupted;
   }
-  if (!o.InPlace && PrepareForRename(o) && RenameOver(o)) return FinishRename(o);
-  return RewriteInPlace(o, output);
+  // A rename that cannot be made (a mount point, another user's file in a
+  // sticky folder) leaves the file to be rewritten in place.
+  if (!o.InPlace && PrepareForRename(o) && RenameOver(o) == 0) return FinishRename(o);
+  return RewriteInPlace(o);
 }
 
 void RemoveUnfinishedOutput() {
@@ -638,10 +552,17 @@ void RemoveUnfinishedOutput() {
   ReleaseEndingSignals(previous);
 }
 
-void AbandonOutput(OpenedOutput& output) {
-  PendingOutput& o = StateOf(output);
-  if (o.Replacing && o.Temporary >= 0) RemoveTemporary(o);
-  RemoveCreatedFile(o);
-  CloseAll(o);
-  o.Replacing = false;
+void AbandonOutput(OpenedOutput& output) { AbandonState(StateOf(output)); }
+
+OutputLeftover LeftoverOf(const OpenedOutput& output) {
+  const PendingOutput& o = StateOf(output);
+  switch (o.Left) {
+    case Leftover::Complete:
+      return OutputLeftover{o.LeftPath, true};
+    case Leftover::NotRemoved:
+      return OutputLeftover{o.LeftPath, false};
+    case Leftover::None:
+      break;
+  }
+  return OutputLeftover{nullptr, false};
 }

@@ -4,6 +4,7 @@
 // replaced can be failed or watched by a test.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/vfs.h>
@@ -34,6 +35,23 @@ struct SystemCalls {
   int (*GetInodeFlags)(int fd, int* flags);
   // A second descriptor of the same open file (closed on exec).
   int (*Dup)(int fd);
+  // Room reserved for a file's bytes (fallocate).
+  int (*Fallocate)(int fd, int mode, off_t offset, off_t length);
+  // Bytes from the kernel's random source (getrandom, no flags).
+  ssize_t (*Getrandom)(void* buffer, size_t count);
+  // What the kernel tells of a file by its descriptor alone, its attribute
+  // flags among it (statx with AT_EMPTY_PATH; works on an O_PATH descriptor).
+  int (*Statx)(int fd, unsigned mask, struct statx* info);
+  // Sets the inode flags of a file (the FS_IOC_SETFLAGS request).
+  int (*SetInodeFlags)(int fd, const int* flags);
+  // Removes one extended attribute (fremovexattr).
+  int (*Fremovexattr)(int fd, const char* name);
+  // The longest name a folder takes (fpathconf with _PC_NAME_MAX).
+  long (*NameMax)(int folder);
+  // Waits for an exclusive lock of the whole file that belongs to this open
+  // file description (F_OFD_SETLKW); it goes with the description's last
+  // descriptor.
+  int (*LockWhole)(int fd);
 };
 
 // The table in force; it starts with the real system calls.

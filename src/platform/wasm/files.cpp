@@ -67,6 +67,9 @@ const FileOperations SystemFileOperations = {CanOpenForReading, OpenInput,      
 
 FileOperations Files = SystemFileOperations;
 
+// The host keeps or removes its own temporary files and says nothing of them.
+OutputLeftover LeftoverOf(const OpenedOutput&) { return OutputLeftover{nullptr, false}; }
+
 // EBADF, as the host's file systems number it.
 const int ClosedStreamError = 9;
 

@@ -34,7 +34,24 @@ bool NamesStream(const wchar_t* full) {
   return wcschr(last, L':') != nullptr;
 }
 
-bool TemporaryNameFor(const wchar_t* full, DWORD process, unsigned attempt, wchar_t* out, size_t capacity) {
+bool DropMainStream(wchar_t* name) {
+  constexpr wchar_t Suffix[] = L"::$DATA";
+  constexpr size_t SuffixLength = sizeof Suffix / sizeof Suffix[0] - 1;
+  const size_t length = wcslen(name);
+  if (length <= SuffixLength || _wcsicmp(name + length - SuffixLength, Suffix) != 0) return false;
+  name[length - SuffixLength] = 0;
+  return true;
+}
+
+void RandomPartOf(const unsigned char bytes[8], wchar_t* out) {
+  // 32 letters and digits, none that reads as another: 5 bits a character.
+  constexpr wchar_t Digits[] = L"0123456789abcdefghjkmnpqrstvwxyz";
+  unsigned long long bits = 0;
+  for (int i = 0; i < 8; ++i) bits = bits << 8 | bytes[i];
+  for (size_t i = 0; i < RandomPartLength; ++i, bits >>= 5) out[i] = Digits[bits & 31];
+}
+
+bool TemporaryNameFor(const wchar_t* full, const wchar_t* random, wchar_t* out, size_t capacity) {
   const wchar_t* base = LastPart(full);
   size_t folder = size_t(base - full);
   size_t baseLength = wcslen(base);
@@ -43,15 +60,18 @@ bool TemporaryNameFor(const wchar_t* full, DWORD process, unsigned attempt, wcha
     // The first half of a pair stays with its second, or goes with it.
     if (base[baseLength - 1] >= 0xD800 && base[baseLength - 1] <= 0xDBFF) --baseLength;
   }
-  wchar_t suffix[48];
-  int suffixLength = swprintf(suffix, 48, L".bimix-%lu-%u", static_cast<unsigned long>(process), attempt);
-  if (suffixLength < 0 || folder + 1 + baseLength + size_t(suffixLength) + 1 > capacity) return false;
+  wchar_t suffix[8 + RandomPartLength];
+  wmemcpy(suffix, L".bimix-", 7);
+  wmemcpy(suffix + 7, random, RandomPartLength);
+  suffix[7 + RandomPartLength] = 0;
+  const size_t suffixLength = 7 + RandomPartLength;
+  if (folder + 1 + baseLength + suffixLength + 1 > capacity) return false;
   wchar_t* at = out;
   wmemcpy(at, full, folder);
   at += folder;
   *at++ = L'.';
   wmemcpy(at, base, baseLength);
   at += baseLength;
-  wmemcpy(at, suffix, size_t(suffixLength) + 1);
+  wmemcpy(at, suffix, suffixLength + 1);
   return LongPathForm(out, out, capacity);
 }

@@ -14,6 +14,15 @@ struct SystemCalls {
   BOOL(WINAPI* MoveFileExW)(LPCWSTR from, LPCWSTR to, DWORD flags);
   BOOL(WINAPI* SetEndOfFile)(HANDLE file);
   DWORD(WINAPI* GetFinalPathNameByHandleW)(HANDLE file, LPWSTR path, DWORD capacity, DWORD flags);
+  // What is known of a held file: its links and whether its deletion is
+  // pending (FileStandardInfo), among others.
+  BOOL(WINAPI* GetFileInformationByHandleEx)(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID info, DWORD size);
+  // The removal of a temporary file: by its handle (FileDispositionInfo) or
+  // by its name.
+  BOOL(WINAPI* SetFileInformationByHandle)(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID info, DWORD size);
+  BOOL(WINAPI* DeleteFileW)(LPCWSTR name);
+  // count bytes from the system's random source; false when it gives none.
+  bool (*RandomBytes)(void* bytes, ULONG count);
 };
 
 // The table in force; it starts with the real calls.

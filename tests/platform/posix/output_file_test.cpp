@@ -313,8 +313,9 @@ TEST_F(OutputFileDeathTest, ARenameThatFailsOrWouldSplitLinksRewritesTheFileInPl
 }
 
 // A failure while the file is rewritten in place leaves the complete
-// temporary file beside it; one before (the folder's flush failed, the
-// file's cutting refused) leaves the earlier file and no temporary file.
+// temporary file beside it; one before its first byte changes (the folder's
+// flush failed, no room for the content) leaves the earlier file and no
+// temporary file.
 TEST_F(OutputFileDeathTest, AFailedRewriteInPlaceKeepsTheCompleteTemporaryFile) {
   std::ofstream(Path("reference.txt"), std::ios::binary) << "";
   auto reference = [&] {
@@ -327,39 +328,64 @@ TEST_F(OutputFileDeathTest, AFailedRewriteInPlaceKeepsTheCompleteTemporaryFile) 
   const std::string earlier = "the earlier totals";
   std::ofstream(Path("total.txt"), std::ios::binary) << earlier;
   ASSERT_EQ(link(Path("total.txt").c_str(), Path("other.txt").c_str()), 0);
-  enum Before { Nothing, FolderFlushFails, CutFails };
-  auto write = [&](Before failure) {
-    SetStopReporter(ReportToStandardError);
-    if (failure == CutFails) Sys.Ftruncate = [](int, off_t) { return errno = EACCES, -1; };
-    if (failure == FolderFlushFails)
-      Sys.Fsync = [](int fd) {
-        struct stat info;
-        return fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) ? (errno = EIO, -1) : fsync(fd);
-      };
-    // The writes of the temporary file succeed; the first to the file fails.
-    Sys.Write = [](int fd, const void* data, size_t count) -> ssize_t {
-      if (!IsTemporary(fd)) return errno = ENOSPC, -1;
-      return ::write(fd, data, count);
-    };
-    WriteTotals(50, Path("total.txt").c_str(), LargeTotals());
-    _exit(0);
+  enum Failure { FolderFlushFails, NoRoom, UnreservedWriteFails, CutFails };
+  const struct {
+    const char* What;
+    Failure Fails;
+    int Exit;
+    bool Kept;
+  } cases[] = {
+      {"the folder's flush fails", FolderFlushFails, EIO, false},
+      {"the reservation finds no room", NoRoom, 101, false},
+      {"a write finds the disk full where no room can be reserved", UnreservedWriteFails, 101, true},
+      {"the cut to the new length fails", CutFails, EIO, true},
   };
-  EXPECT_EXIT(write(CutFails), ::testing::ExitedWithCode(EACCES), ReportPattern(EACCES));
-  EXPECT_EQ(Contents(Path("total.txt")), earlier);
-  EXPECT_EQ(Names(), (std::set<std::string>{"other.txt", "total.txt"}));
-
-  EXPECT_EXIT(write(FolderFlushFails), ::testing::ExitedWithCode(EIO), ReportPattern(EIO));
-  EXPECT_EQ(Contents(Path("total.txt")), earlier);
-  EXPECT_EQ(Names(), (std::set<std::string>{"other.txt", "total.txt"}));
-
-  EXPECT_EXIT(write(Nothing), ::testing::ExitedWithCode(101), ReportPattern(101));
-  std::set<std::string> names = Names();
-  ASSERT_EQ(names.size(), 3u);
-  names.erase("other.txt");
-  names.erase("total.txt");
-  const std::string temporary = *names.begin();
-  EXPECT_EQ(temporary.rfind(".total.txt.bimix-", 0), 0u) << temporary;
-  EXPECT_TRUE(Contents(Path(temporary)) == totals);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto write = [&] {
+      SetStopReporter(ReportToStandardError);
+      switch (c.Fails) {
+        case FolderFlushFails:
+          Sys.Fsync = [](int fd) {
+            struct stat info;
+            return fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) ? (errno = EIO, -1) : fsync(fd);
+          };
+          break;
+        case NoRoom:
+          Sys.Fallocate = [](int, int, off_t, off_t) { return errno = ENOSPC, -1; };
+          break;
+        case UnreservedWriteFails:
+          Sys.Fallocate = [](int, int, off_t, off_t) { return errno = EOPNOTSUPP, -1; };
+          // The writes of the temporary file succeed; the first to the file fails.
+          Sys.Write = [](int fd, const void* data, size_t count) -> ssize_t {
+            if (!IsTemporary(fd)) return errno = ENOSPC, -1;
+            return ::write(fd, data, count);
+          };
+          break;
+        case CutFails:
+          Sys.Ftruncate = [](int, off_t) { return errno = EIO, -1; };
+          break;
+      }
+      WriteTotals(50, Path("total.txt").c_str(), LargeTotals());
+      _exit(0);
+    };
+    EXPECT_EXIT(write(), ::testing::ExitedWithCode(c.Exit), ReportPattern(c.Exit));
+    std::set<std::string> names = Names();
+    EXPECT_EQ(Contents(Path("other.txt")), Contents(Path("total.txt")));
+    if (!c.Kept) {
+      EXPECT_EQ(Contents(Path("total.txt")), earlier);
+      EXPECT_EQ(names, (std::set<std::string>{"other.txt", "total.txt"}));
+      continue;
+    }
+    ASSERT_EQ(names.size(), 3u);
+    names.erase("other.txt");
+    names.erase("total.txt");
+    const std::string temporary = *names.begin();
+    EXPECT_EQ(temporary.rfind(".total.txt.bimix-", 0), 0u) << temporary;
+    EXPECT_TRUE(Contents(Path(temporary)) == totals);
+    unlink(Path(temporary).c_str());
+    std::ofstream(Path("total.txt"), std::ios::binary | std::ios::trunc) << earlier;
+  }
 }
 
 }  // namespace
@@ -492,8 +518,51 @@ TEST_F(OutputFileDeathTest, EachWayOfWritingIsChosenAsTheSystemAnswers) {
        0, true, false},
       {"the folder is append-only",
        [] {
-         Sys.GetInodeFlags = [](int, int* flags) { return *flags = FS_APPEND_FL, 0; };
+         Sys.Statx = [](int fd, unsigned mask, struct statx* info) {
+           int done = statx(fd, "", AT_EMPTY_PATH, mask, info);
+           info->stx_attributes_mask |= STATX_ATTR_APPEND;
+           info->stx_attributes |= STATX_ATTR_APPEND;
+           return done;
+         };
          Sys.Openat = [](int, const char*, int, mode_t) { return errno = ENOTRECOVERABLE, -1; };
+       },
+       0, true, true},
+      {"the folder's attributes cannot be read",
+       [] { Sys.Statx = [](int, unsigned, struct statx*) { return errno = ENOSYS, -1; }; }, 0, true, false},
+      {"no temporary name fits the folder's limit on names",
+       [] {
+         Sys.NameMax = [](int) -> long { return 12; };
+         Sys.Openat = [](int, const char*, int, mode_t) { return errno = ENOTRECOVERABLE, -1; };
+       },
+       0, true, true},
+      {"the file system refuses the temporary name as too long",
+       [] { Sys.Openat = [](int, const char*, int, mode_t) { return errno = ENAMETOOLONG, -1; }; }, 0, true, true},
+      {"the temporary file's own extended attribute cannot be removed",
+       [] {
+         Sys.Flistxattr = [](int fd, char* names, size_t size) -> ssize_t {
+           if (!IsTemporary(fd)) return flistxattr(fd, names, size);
+           if (size >= 24) memcpy(names, "system.posix_acl_access", 24);
+           return 24;
+         };
+         Sys.Fremovexattr = [](int, const char*) { return errno = EPERM, -1; };
+       },
+       0, true, true},
+      {"the temporary file's inherited extended attribute is removed",
+       [] {
+         static bool removed;
+         removed = false;
+         Sys.Flistxattr = [](int fd, char* names, size_t size) -> ssize_t {
+           if (!IsTemporary(fd) || removed) return flistxattr(fd, names, size);
+           if (size >= 24) memcpy(names, "system.posix_acl_access", 24);
+           return 24;
+         };
+         Sys.Fremovexattr = [](int, const char*) { return removed = true, 0; };
+       },
+       0, true, false},
+      {"the file has an inode flag the temporary file cannot be given",
+       [] {
+         Sys.GetInodeFlags = [](int fd, int* flags) { return *flags = IsTemporary(fd) ? 0 : FS_NODUMP_FL, 0; };
+         Sys.SetInodeFlags = [](int, const int*) { return errno = EPERM, -1; };
        },
        0, true, true},
       {"the folder's flags cannot be read",

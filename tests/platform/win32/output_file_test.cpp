@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 
 #include "platform/process.h"
 #include "platform/win32/names.h"
+#include "platform/win32/plain_create.h"
 #include "platform/win32/room.h"
 #include "platform/win32/system_calls.h"
 #include "platform/win32/wide_text.h"
@@ -37,10 +39,11 @@ std::wstring Wide(const std::string& text) {
 TEST_F(OutputFileTest, ReplacesAnExistingFileKeepingItsAttributes) {
   std::ofstream(Path("total.txt"), std::ios::binary) << "the earlier totals";
   const std::wstring wide = Wide(Path("total.txt"));
-  ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+  ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_ARCHIVE));
+  const DWORD before = GetFileAttributesW(wide.c_str());
   WriteTotals(2, Path("total.txt").c_str(), WorkedExampleTotals());
   EXPECT_EQ(Contents(Path("total.txt")), WorkedExample);
-  EXPECT_TRUE(GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_EQ(GetFileAttributesW(wide.c_str()), before);
   EXPECT_EQ(Names(), std::set<std::string>{"total.txt"});
 }
 
@@ -93,25 +96,57 @@ TEST_F(OutputFileTest, FormsNamesTheSystemTakesWhateverTheirLength) {
     std::wstring Full;
     std::wstring Temporary;
   } cases[] = {
-      {folder + L"t.txt", folder + L".t.txt.bimix-7-0"},
+      {folder + L"t.txt", folder + L".t.txt.bimix-0123456789ab"},
       // The 180th unit is the first half of a pair: both halves go.
-      {folder + std::wstring(179, L'a') + emoji + L".txt", folder + L"." + std::wstring(179, L'a') + L".bimix-7-0"},
+      {folder + std::wstring(179, L'a') + emoji + L".txt",
+       folder + L"." + std::wstring(179, L'a') + L".bimix-0123456789ab"},
       {folder + std::wstring(178, L'a') + emoji + L".txt",
-       folder + L"." + std::wstring(178, L'a') + emoji + L".bimix-7-0"},
+       folder + L"." + std::wstring(178, L'a') + emoji + L".bimix-0123456789ab"},
       // A full name of 259 units is short enough, its temporary name is not.
       {folder + std::wstring(170, L'b') + L"\\" + std::wstring(80, L'c'),
-       L"\\\\?\\" + folder + std::wstring(170, L'b') + L"\\." + std::wstring(80, L'c') + L".bimix-7-0"},
+       L"\\\\?\\" + folder + std::wstring(170, L'b') + L"\\." + std::wstring(80, L'c') + L".bimix-0123456789ab"},
       {L"\\\\server\\share\\" + std::wstring(100, L'f') + L"\\" + std::wstring(240, L'd'),
        L"\\\\?\\UNC\\server\\share\\" + std::wstring(100, L'f') + L"\\." + std::wstring(180, L'd') +
-           L".bimix-7-0"},
-      {L"\\\\?\\" + folder + L"t.txt", L"\\\\?\\" + folder + L".t.txt.bimix-7-0"},
+           L".bimix-0123456789ab"},
+      {L"\\\\?\\" + folder + L"t.txt", L"\\\\?\\" + folder + L".t.txt.bimix-0123456789ab"},
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(TemporaryNameFor(c.Full.c_str(), 7, 0, formed, WideNameCapacity));
+    ASSERT_TRUE(TemporaryNameFor(c.Full.c_str(), L"0123456789ab", formed, WideNameCapacity));
     EXPECT_EQ(std::wstring(formed), c.Temporary) << c.Full.size();
   }
+  // The random part: 60 of the 64 bits, five to a letter or digit.
+  const unsigned char bytes[8] = {0, 0, 0, 0, 0, 0, 0, 0x21};
+  wchar_t random[RandomPartLength];
+  RandomPartOf(bytes, random);
+  EXPECT_EQ(std::wstring(random, RandomPartLength), L"110000000000");
   EXPECT_TRUE(NamesStream(L"C:\\data\\o.txt:alt"));
   EXPECT_FALSE(NamesStream(L"C:\\data\\o.txt"));
+  // The file's own main stream is the file.
+  const struct {
+    const wchar_t* Name;
+    const wchar_t* File;  // null: no main stream's name to drop
+  } streams[] = {{L"o.txt::$DATA", L"o.txt"},
+                 {L"C:\\data\\o.txt::$data", L"C:\\data\\o.txt"},
+                 {L"o.txt:alt", nullptr},
+                 {L"o.txt:alt:$DATA", nullptr},
+                 {L"::$DATA", nullptr}};
+  for (const auto& c : streams) {
+    std::wstring name = c.Name;
+    EXPECT_EQ(DropMainStream(name.data()), c.File != nullptr) << c.Name;
+    if (c.File != nullptr) {
+      EXPECT_EQ(std::wstring(name.c_str()), c.File);
+    }
+  }
+  // What a plain create with ordinary attributes refuses of an existing file.
+  const struct {
+    DWORD Attributes;
+    bool Refused;
+  } attributes[] = {{FILE_ATTRIBUTE_NORMAL, false},
+                    {FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED, false},
+                    {FILE_ATTRIBUTE_READONLY, true},
+                    {FILE_ATTRIBUTE_HIDDEN, true},
+                    {FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE, true}};
+  for (const auto& c : attributes) EXPECT_EQ(PlainCreateRefuses(c.Attributes), c.Refused) << c.Attributes;
   EXPECT_TRUE(IsPipeName(L"\\\\.\\pipe\\totals"));
   EXPECT_TRUE(IsPipeName(L"//./PIPE/totals"));
   EXPECT_FALSE(IsPipeName(L"\\\\.\\pipe\\"));
@@ -211,6 +246,9 @@ TEST_F(OutputCallsTest, AReplacementLeftHalfDoneIsFinishedOrKept) {
     EXPECT_EQ(Contents(Path("total.txt")), "the new totals") << code;
     EXPECT_TRUE(Temporaries().empty()) << code;
 
+    // The name holds no file when the move fails: the temporary file keeps
+    // the only complete content.
+    std::filesystem::remove(Path("total.txt.aside"));
     moveFails = true;
     EXPECT_EQ(WriteThrough(Path("total.txt"), "the newer totals"), 5) << code;
     std::set<std::string> left = Temporaries();
@@ -324,27 +362,192 @@ TEST_F(OutputCallsTest, ATemporaryNameThatIsNoLongerThisRunsFileIsLeftAlone) {
   EXPECT_EQ(Names(), (std::set<std::string>{"aside", *left.begin()}));
 }
 
-// The replacement acts at the final path of the file that was opened; where
-// that path leads to another file by the commit, or cannot be found, the
+// Where the final path of the file that was opened cannot be found, the
 // file opened is rewritten in place through its handle.
-TEST_F(OutputCallsTest, WhereTheFinalPathIsNotTheFileOpenedItIsRewrittenInPlace) {
+TEST_F(OutputCallsTest, WhereTheFinalPathCannotBeFoundItIsRewrittenInPlace) {
+  Sys.GetFinalPathNameByHandleW = [](HANDLE, LPWSTR, DWORD, DWORD) -> DWORD { return 0; };
+  std::ofstream(Path("total.txt"), std::ios::binary) << "the earlier totals";
+  EXPECT_EQ(WriteThrough(Path("total.txt"), "the new totals"), 0);
+  EXPECT_EQ(Contents(Path("total.txt")), "the new totals");
+  EXPECT_EQ(Names(), std::set<std::string>{"total.txt"});
+}
+
+// A name whose file lost it while the run held it (the file was deleted or
+// its deletion is pending, so it has no link left or is about to lose its
+// last one; or the name leads to another file now) gets the new content:
+// the temporary file is moved to the name, for a file that would be
+// replaced and for one that would be rewritten in place alike, rather than
+// written into a file that nothing leads to.  (Wine shows none of these
+// while a file is held open: a deletion waits for the last handle, a rename
+// onto a held file is refused, and no deletion is reported pending; the
+// system's answers are given through the table.)
+TEST_F(OutputCallsTest, ANameThatLostTheHeldFileGetsTheNewContent) {
+  enum Loss { DeletionPending, NoLinkLeft, NameGone, AnotherFileAtTheName };
+  static Loss loss;
   static std::wstring elsewhere;
-  static bool found;
-  elsewhere = Wide(std::filesystem::absolute(Path("elsewhere.txt")).string());
-  Sys.GetFinalPathNameByHandleW = [](HANDLE, LPWSTR path, DWORD capacity, DWORD) -> DWORD {
-    if (!found) return 0;
-    wcsncpy(path, elsewhere.c_str(), capacity);
-    return DWORD(elsewhere.size());
+  elsewhere = Wide(Path("elsewhere.txt"));
+  Sys.GetFileInformationByHandleEx = [](HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID info, DWORD size) -> BOOL {
+    BOOL done = GetFileInformationByHandleEx(file, kind, info, size);
+    auto* standard = static_cast<FILE_STANDARD_INFO*>(info);
+    if (done && kind == FileStandardInfo && loss == DeletionPending) standard->DeletePending = TRUE;
+    if (done && kind == FileStandardInfo && loss == NoLinkLeft) standard->NumberOfLinks = 0;
+    return done;
   };
-  for (bool path : {true, false}) {
-    found = path;
-    std::ofstream(Path("total.txt"), std::ios::binary) << "the earlier totals";
-    std::ofstream(Path("elsewhere.txt"), std::ios::binary) << "another file";
-    EXPECT_EQ(WriteThrough(Path("total.txt"), "the new totals"), 0) << path;
-    EXPECT_EQ(Contents(Path("total.txt")), "the new totals") << path;
-    EXPECT_EQ(Contents(Path("elsewhere.txt")), "another file") << path;
-    EXPECT_EQ(Names(), (std::set<std::string>{"elsewhere.txt", "total.txt"})) << path;
+  // The look at what the name leads to at the commit.
+  Sys.CreateFileW = [](LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                       DWORD flags, HANDLE templateFile) -> HANDLE {
+    if (access == (DELETE | FILE_READ_ATTRIBUTES) && loss == NameGone)
+      return SetLastError(ERROR_FILE_NOT_FOUND), INVALID_HANDLE_VALUE;
+    if (access == (DELETE | FILE_READ_ATTRIBUTES) && loss == AnotherFileAtTheName) name = elsewhere.c_str();
+    return CreateFileW(name, access, share, security, disposition, flags, templateFile);
+  };
+  for (bool linked : {false, true}) {
+    for (Loss lost : {DeletionPending, NoLinkLeft, NameGone, AnotherFileAtTheName}) {
+      SCOPED_TRACE(std::string(linked ? "hard-linked, " : "") + std::to_string(int(lost)));
+      loss = lost;
+      for (const std::string& name : Names()) std::filesystem::remove(Path(name));
+      std::ofstream(Path("total.txt"), std::ios::binary) << "the earlier totals";
+      std::ofstream(Path("elsewhere.txt"), std::ios::binary) << "another file";
+      if (linked) {
+        ASSERT_TRUE(CreateHardLinkW(Wide(Path("other.txt")).c_str(), Wide(Path("total.txt")).c_str(), nullptr));
+      }
+      EXPECT_EQ(WriteThrough(Path("total.txt"), "the new totals"), 0);
+      EXPECT_EQ(Contents(Path("total.txt")), "the new totals");
+      EXPECT_EQ(Contents(Path("elsewhere.txt")), "another file");
+      std::set<std::string> expected = {"elsewhere.txt", "total.txt"};
+      if (linked) {
+        expected.insert("other.txt");
+        EXPECT_EQ(Contents(Path("other.txt")), "the earlier totals");
+      }
+      EXPECT_EQ(Names(), expected);
+    }
   }
+}
+
+// Other runs replacing the same name at the same time: ReplaceFileW finds no
+// file (another run's replacement took it away for a moment), and the move
+// that follows is refused while the name holds a file again.  The run tries
+// again, a bounded number of times; if it never gets the name, its
+// temporary file goes and the refusal is reported, the name keeping the
+// other run's whole file.
+TEST_F(OutputCallsTest, AReplacementThatOtherRunsKeepTakingIsTriedAgainThenGivenUp) {
+  static int refusals, moves;
+  Sys.ReplaceFileW = [](LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPVOID, LPVOID) -> BOOL {
+    return SetLastError(ERROR_FILE_NOT_FOUND), FALSE;
+  };
+  Sys.MoveFileExW = [](LPCWSTR from, LPCWSTR to, DWORD flags) -> BOOL {
+    if (++moves <= refusals) return SetLastError(ERROR_ACCESS_DENIED), FALSE;
+    return MoveFileExW(from, to, flags);
+  };
+  for (int refused : {2, 1000}) {
+    SCOPED_TRACE(refused);
+    refusals = refused;
+    moves = 0;
+    std::ofstream(Path("total.txt"), std::ios::binary) << "another run's whole totals";
+    const bool given = refused > 100;
+    EXPECT_EQ(WriteThrough(Path("total.txt"), "the new totals"), given ? 5 : 0);
+    EXPECT_EQ(Contents(Path("total.txt")), given ? "another run's whole totals" : "the new totals");
+    EXPECT_EQ(Names(), std::set<std::string>{"total.txt"});
+    if (!given) {
+      EXPECT_EQ(moves, 3);
+    }
+  }
+}
+
+// A folder that takes new files but refuses their renaming and removal: a
+// new name is made by a plain create and filled from the temporary file,
+// an existing file held by another program is rewritten in place, and the
+// temporary file that cannot be removed is named.
+TEST_F(OutputCallsTest, AFolderThatRefusesRenamesAndRemovalsStillGetsTheFile) {
+  Sys.MoveFileExW = [](LPCWSTR, LPCWSTR, DWORD) -> BOOL { return SetLastError(ERROR_ACCESS_DENIED), FALSE; };
+  Sys.DeleteFileW = [](LPCWSTR) -> BOOL { return SetLastError(ERROR_ACCESS_DENIED), FALSE; };
+  Sys.SetFileInformationByHandle = [](HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD) -> BOOL {
+    return SetLastError(ERROR_ACCESS_DENIED), FALSE;
+  };
+  for (bool existing : {false, true}) {
+    SCOPED_TRACE(existing);
+    for (const std::string& name : Names()) std::filesystem::remove(Path(name));
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (existing) {
+      std::ofstream(Path("total.txt"), std::ios::binary) << "the earlier totals, longer than the new ones";
+      held = CreateFileW(Wide(Path("total.txt")).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+      ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    }
+    OpenedOutput output;
+    ASSERT_EQ(Files.CreateOutput(Path("total.txt").c_str(), output), 0);
+    size_t put = 0;
+    ASSERT_EQ(Files.Write(output.File, "the new totals", 14, put), 0);
+    EXPECT_EQ(Files.CommitOutput(output), 0);
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    EXPECT_EQ(Contents(Path("total.txt")), "the new totals");
+    const OutputLeftover left = LeftoverOf(output);
+    ASSERT_NE(left.Path, nullptr);
+    EXPECT_FALSE(left.Complete);
+    const std::set<std::string> temporaries = Temporaries();
+    ASSERT_EQ(temporaries.size(), 1u);
+    const std::string path = left.Path;
+    EXPECT_EQ(path.substr(path.size() - temporaries.begin()->size()), *temporaries.begin());
+  }
+}
+
+// A full disk, a used-up quota or a full volume at the temporary file's
+// create stops with 101, as at its writes.
+TEST_F(OutputCallsTest, NoRoomForTheTemporaryFileIs101) {
+  static DWORD failure;
+  Sys.CreateFileW = [](LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                       DWORD flags, HANDLE templateFile) -> HANDLE {
+    if (disposition == CREATE_NEW && std::wstring(name).find(L".bimix-") != std::wstring::npos)
+      return SetLastError(failure), INVALID_HANDLE_VALUE;
+    return CreateFileW(name, access, share, security, disposition, flags, templateFile);
+  };
+  for (DWORD code : {DWORD(ERROR_DISK_FULL), DWORD(ERROR_HANDLE_DISK_FULL), DWORD(1295)}) {  // 1295: the quota used up
+    failure = code;
+    std::ofstream(Path("total.txt"), std::ios::binary) << "the earlier totals";
+    EXPECT_EQ(WriteThrough(Path("total.txt"), "the new totals"), 101) << code;
+    EXPECT_EQ(Contents(Path("total.txt")), "the earlier totals") << code;
+    EXPECT_EQ(Names(), std::set<std::string>{"total.txt"}) << code;
+  }
+}
+
+// The unguessable part of a temporary name comes from the system's random
+// source; a file that is in the way under a name drawn is left alone and
+// another name is drawn.
+TEST_F(OutputCallsTest, AFileUnderADrawnTemporaryNameIsLeftAlone) {
+  static int draws;
+  draws = 0;
+  Sys.RandomBytes = [](void* bytes, ULONG count) {
+    memset(bytes, draws++ == 0 ? 0 : 0x5a, count);
+    return true;
+  };
+  const unsigned char zeros[8] = {};
+  wchar_t random[RandomPartLength];
+  RandomPartOf(zeros, random);
+  const std::string taken = ".total.txt.bimix-" + std::string(random, random + RandomPartLength);
+  std::ofstream(Path(taken), std::ios::binary) << "another user's";
+  std::ofstream(Path("total.txt"), std::ios::binary) << "the earlier totals";
+  EXPECT_EQ(WriteThrough(Path("total.txt"), "the new totals"), 0);
+  EXPECT_EQ(draws, 2);
+  EXPECT_EQ(Contents(Path("total.txt")), "the new totals");
+  EXPECT_EQ(Contents(Path(taken)), "another user's");
+  EXPECT_EQ(Names(), (std::set<std::string>{taken, "total.txt"}));
+}
+
+// "o.txt::$DATA" names the file's own main stream: the file itself, which
+// is replaced as the file is.
+TEST_F(OutputCallsTest, TheMainStreamIsTheFileItself) {
+  static int temporaries;
+  temporaries = 0;
+  Sys.CreateFileW = [](LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                       DWORD flags, HANDLE templateFile) -> HANDLE {
+    if (disposition == CREATE_NEW && std::wstring(name).find(L".bimix-") != std::wstring::npos) ++temporaries;
+    return CreateFileW(name, access, share, security, disposition, flags, templateFile);
+  };
+  std::ofstream(Path("o.txt"), std::ios::binary) << "the earlier totals";
+  EXPECT_EQ(WriteThrough(Path("o.txt::$DATA"), "the new totals"), 0);
+  EXPECT_EQ(temporaries, 1);
+  EXPECT_EQ(Contents(Path("o.txt")), "the new totals");
+  EXPECT_EQ(Names(), std::set<std::string>{"o.txt"});
 }
 
 // A stream of a file ("o.txt:alt") is opened as a plain create opens it,
@@ -381,18 +584,24 @@ TEST_F(OutputCallsTest, AStreamIsWrittenDirectly) {
 
 using OutputFileDeathTest = OutputFileTest;
 
+// A read-only, a hidden and a system file are refused with 5, as a plain
+// create with ordinary attributes refuses them (wine does not refuse the
+// hidden and system ones itself: the refusal is the program's).
 TEST_F(OutputFileDeathTest, AFileAPlainCreateCouldNotWriteIsRefused) {
-  std::ofstream(Path("read-only.txt"), std::ios::binary) << "protected";
-  ASSERT_TRUE(SetFileAttributesW(Wide(Path("read-only.txt")).c_str(), FILE_ATTRIBUTE_READONLY));
-  auto write = [&](const std::string& name) {
-    SetStopReporter(ReportToStandardError);
-    WriteTotals(2, Path(name).c_str(), WorkedExampleTotals());
-    std::_Exit(0);
-  };
-  EXPECT_EXIT(write("read-only.txt"), ::testing::ExitedWithCode(5), ReportPattern(5));
-  EXPECT_EQ(Contents(Path("read-only.txt")), "protected");
-  SetFileAttributesW(Wide(Path("read-only.txt")).c_str(), FILE_ATTRIBUTE_NORMAL);
-  EXPECT_EQ(Names(), std::set<std::string>{"read-only.txt"});
+  const DWORD kinds[] = {FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_SYSTEM};
+  for (DWORD attributes : kinds) {
+    std::ofstream(Path("protected.txt"), std::ios::binary) << "protected";
+    ASSERT_TRUE(SetFileAttributesW(Wide(Path("protected.txt")).c_str(), attributes));
+    auto write = [&](const std::string& name) {
+      SetStopReporter(ReportToStandardError);
+      WriteTotals(2, Path(name).c_str(), WorkedExampleTotals());
+      std::_Exit(0);
+    };
+    EXPECT_EXIT(write("protected.txt"), ::testing::ExitedWithCode(5), ReportPattern(5)) << attributes;
+    EXPECT_EQ(Contents(Path("protected.txt")), "protected");
+    SetFileAttributesW(Wide(Path("protected.txt")).c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(Names(), std::set<std::string>{"protected.txt"});
+  }
 }
 
 // A stop that ends the process before the commit point without abandoning
