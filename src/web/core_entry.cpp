@@ -7,18 +7,32 @@
 //
 // A program's run ends the process, and in this room the end of the process
 // is the end of the host's call (platform/enclosed_run.h): a jump back to it.
-// BimixD's run keeps its state in the driver's static records and holds no
-// object with a destructor on its frames (driver/run.cpp says so and checks
-// what it can), so nothing is skipped by that jump.  A host gives each run a
-// fresh instance of the module, as each run of a program is a fresh process
-// whose records start at zero; the library's calls return normally and may
-// share one instance.
+// BimixD's run keeps its state in the driver's static records, plain data
+// (checked below), and holds no object with a destructor on its frames: the
+// module is built with C++ exceptions, and a frame with a destructor would
+// take the jump for one and trap, which the Node wrapper's cases of every
+// stop of the program would show (tests/web/node_wrapper_test.py).  So the
+// jump skips nothing.  A host gives each run a fresh instance of the module,
+// as each run of a program is a fresh process whose records start at zero;
+// the library's calls return normally and may share one instance.
+//
+// bimix-pool's run still ends by the same jump; its frames are compiled
+// without exceptions here (src/pooltool), so the jump passes them, and what
+// their strings hold is left to the instance, which the host drops.
+#include <type_traits>
+
 #include "driver/run.h"
 #include "platform/enclosed_run.h"
+#include "pooling/stats.h"
 #include "pooltool/pool_tool.h"
 #include "programs/console_program.h"
+#include "statsfile/text_input.h"
 
 namespace {
+
+// The records of BimixD's run, which the jump at its end leaves as they are.
+static_assert(std::is_trivially_destructible_v<SampleStats> && std::is_trivially_destructible_v<TotalStats> &&
+              std::is_trivially_destructible_v<TextInput>);
 
 struct ProgramCall {
   int Argc;
