@@ -486,6 +486,27 @@ class PageTest(unittest.TestCase):
         self.click("pool-button")
         self.assertIn("The classic program takes at most 50 variables", self.status())
 
+    def test_the_check_and_more_variables_than_the_classic_program_takes(self):
+        impossible = VALID2.replace(b" 1 0.3\r", b" 1 2\r")
+        self.drop([("a.txt", VALID2), ("b.txt", impossible)])
+        self.click("check")
+        self.click("pool-button")
+        result = self.driver.find_element(By.ID, "result").text
+        self.assertIn("The check found 3 impossible statistics in the samples (below); the result is pooled all the same.", result)
+        self.assertIn("b.txt: element 6 of 9, correlation of variables 1 and 2 (matrix line 1, position 2): "
+                      "a correlation outside [-1, 1]", result)
+        self.assertEqual(native_exact([VALID2, impossible], None, ["--check"])[0], 1)
+        # Two files of 51 variables, n left empty: pooled, its tables shown.
+        self.click("clear-button")
+        rng = random.Random(51)
+        wide = [random_inputs.sample_file(rng, 51, 20, 5.0) for _ in range(2)]
+        self.drop([("w1.txt", wide[0]), ("w2.txt", wide[1])])
+        self.click("check")
+        self.click("pool-button")
+        self.assertIn("Total sample size 40.", self.status())
+        self.assertEqual(52, len(self.driver.find_elements(By.CSS_SELECTOR, "#result table.heat-map tr")))
+        self.assertEqual(native_exact(wide)[2], unb64(self.call("return b64(window.bimix.result());")))
+
     def test_the_progress_bar_shows_only_while_work_lasts(self):
         self.assertFalse(self.shown("progress-box"))
         self.assertFalse(self.shown("progress"))
