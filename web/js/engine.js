@@ -103,22 +103,32 @@
     return { bytes: finished.bytes, values, notes, error: null };
   }
 
+  // Adds each sample to a pool or a chain (add gives null or the error), a
+  // typed one as the statistics it builds; yields after each.  Gives null, or
+  // the failure: the core's error, placed in the sample's bytes where it is
+  // about the sample added.
+  function* addEach(api, samples, add) {
+    const total = samples.length;
+    for (let k = 0; k < total; k++) {
+      const sample = samples[k];
+      const held = sample.typed ? open(api, sample, null) : null;
+      if (held && held.stats === 0) return { error: describe(api, held.error, null), at: held.at, sample: k + 1 };
+      const error = add(held ? { stats: held.stats } : sample);
+      if (held) api.freeStats(held.stats);
+      if (error) return { error: describe(api, error, error.sample === k + 1 ? sample.bytes : null), sample: k + 1 };
+      yield { done: k + 1, total };
+    }
+    return null;
+  }
+
   // Pools every sample exactly (bimix_pool): { samples, n (null: from the
   // first), decimals, check }.
   function* poolExactly(api, job) {
     const pool = api.exactPool(job.n, job.check);
     if (pool === null) return { error: { message: `no pool of n = ${job.n}` } };
     try {
-      const total = job.samples.length;
-      for (let k = 0; k < total; k++) {
-        const sample = job.samples[k];
-        const held = sample.typed ? open(api, sample, null) : null;
-        if (held && held.stats === 0) return { error: describe(api, held.error, null), at: held.at, sample: k + 1 };
-        const error = pool.add(held ? { stats: held.stats } : sample);
-        if (held) api.freeStats(held.stats);
-        if (error) return { error: describe(api, error, sample.bytes), sample: k + 1 };
-        yield { done: k + 1, total };
-      }
+      const failed = yield* addEach(api, job.samples, pool.add);
+      if (failed) return failed;
       const finished = pool.finish(job.decimals);
       if (finished.error) return { error: describe(api, finished.error, null) };
       const out = result(api, finished, job.decimals, api.takeNotes());
@@ -156,16 +166,8 @@
     const chain = api.chain(job.n);
     if (chain === null) return { error: { message: `no chain of n = ${job.n}` } };
     try {
-      const total = job.samples.length;
-      for (let k = 0; k < total; k++) {
-        const sample = job.samples[k];
-        const held = sample.typed ? open(api, sample, null) : null;
-        if (held && held.stats === 0) return { error: describe(api, held.error, null), at: held.at, sample: k + 1 };
-        const error = chain.add(held ? { stats: held.stats } : sample);
-        if (held) api.freeStats(held.stats);
-        if (error) return { error: describe(api, error, error.sample === k + 1 ? sample.bytes : null), steps: chain.steps() };
-        yield { done: k + 1, total };
-      }
+      const failed = yield* addEach(api, job.samples, chain.add);
+      if (failed) return { ...failed, steps: chain.steps() };
       const finished = chain.finish();
       if (finished.error) return { error: describe(api, finished.error, null) };
       const out = result(api, finished, shown, api.takeNotes());
