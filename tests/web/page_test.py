@@ -544,6 +544,7 @@ class PageTest(unittest.TestCase):
             with self.subTest(mode=mode or "worker"):
                 self.load(self.url + mode)
                 got = self.call(script, files)
+                print(f"200 files ({mode or 'worker'}): {got['took']:.0f} ms, longest pause {got['longest']:.0f} ms", file=sys.stderr)
                 self.assertLess(got["took"], 2000, got["took"])
                 self.assertEqual(200, got["made"])  # each card made once
                 self.assertEqual(200, got["compact"])
