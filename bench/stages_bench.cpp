@@ -42,18 +42,28 @@ SampleStats FirstSample;
 SampleStats SecondSample;
 TotalStats Totals;
 
-[[noreturn]] void InputTooShort(const char* name) {
-  fprintf(stderr, "bench_stages: %s holds too few elements\n", name);
+TextOutput OutputFile;
+const InputSettings Reading{&SystemFileOperations, InterruptHook{}, ProgramInputBlock};
+
+// A stage that does not end as a run's does ends the benchmark.
+void Must(const Outcome& outcome, const char* stage) {
+  if (outcome.Ok()) return;
+  fprintf(stderr, "bench_stages: %s ended early (kind %d, number %d)\n", stage, int(outcome.Kind), outcome.Number);
   exit(1);
 }
 
 void ReadBothInputs() {
-  OpenTextInput(InputFile1, InputPath1);
-  OpenTextInput(InputFile2, InputPath2);
-  ReadSamples(BenchItemCount, SampleSource{&InputFile1, InputPath1}, SampleSource{&InputFile2, InputPath2},
-              FirstSample, SecondSample, InputTooShort);
-  CloseTextInput(InputFile1);
-  CloseTextInput(InputFile2);
+  Must(OpenTextInput(InputFile1, Reading, InputPath1), "the open");
+  Must(OpenTextInput(InputFile2, Reading, InputPath2), "the open");
+  Must(ReadSamples(BenchItemCount, InputFile1, InputFile2, FirstSample, SecondSample), "ReadSamples");
+  Must(CloseTextInput(InputFile1), "the close");
+  Must(CloseTextInput(InputFile2), "the close");
+}
+
+void Pool() { Must(PoolSamples(FirstSample, SecondSample, BenchItemCount, Totals), "PoolSamples"); }
+
+void Write(const char* name) {
+  Must(WriteTotals(OutputFile, SystemFileOperations, InterruptHook{}, BenchItemCount, name, Totals), "WriteTotals");
 }
 
 void BM_ReadSamples(benchmark::State& state) {
@@ -68,7 +78,7 @@ BENCHMARK(BM_ReadSamples)->Name("ReadSamples")->Unit(benchmark::kMicrosecond);
 void BM_PoolSamples(benchmark::State& state) {
   ReadBothInputs();
   for (auto _ : state) {
-    PoolSamples(FirstSample, SecondSample, BenchItemCount, Totals);
+    Pool();
     benchmark::DoNotOptimize(Totals);
   }
 }
@@ -76,36 +86,36 @@ BENCHMARK(BM_PoolSamples)->Name("PoolSamples")->Unit(benchmark::kMicrosecond);
 
 void BM_WriteTotalsDirect(benchmark::State& state) {
   ReadBothInputs();
-  PoolSamples(FirstSample, SecondSample, BenchItemCount, Totals);
-  for (auto _ : state) WriteTotals(BenchItemCount, "/dev/null", Totals);
+  Pool();
+  for (auto _ : state) Write("/dev/null");
 }
 BENCHMARK(BM_WriteTotalsDirect)->Name("WriteTotals/direct")->Unit(benchmark::kMicrosecond);
 
 void BM_WriteTotalsNew(benchmark::State& state) {
   ReadBothInputs();
-  PoolSamples(FirstSample, SecondSample, BenchItemCount, Totals);
+  Pool();
   for (auto _ : state) {
     state.PauseTiming();
     unlink(NewOutputPath);
     state.ResumeTiming();
-    WriteTotals(BenchItemCount, NewOutputPath, Totals);
+    Write(NewOutputPath);
   }
 }
 BENCHMARK(BM_WriteTotalsNew)->Name("WriteTotals/new")->Unit(benchmark::kMicrosecond);
 
 void BM_WriteTotalsReplace(benchmark::State& state) {
   ReadBothInputs();
-  PoolSamples(FirstSample, SecondSample, BenchItemCount, Totals);
-  WriteTotals(BenchItemCount, OutputPath, Totals);  // every timed write replaces a file
-  for (auto _ : state) WriteTotals(BenchItemCount, OutputPath, Totals);
+  Pool();
+  Write(OutputPath);  // every timed write replaces a file
+  for (auto _ : state) Write(OutputPath);
 }
 BENCHMARK(BM_WriteTotalsReplace)->Name("WriteTotals/replace")->Unit(benchmark::kMicrosecond);
 
 void BM_ThreeStages(benchmark::State& state) {
   for (auto _ : state) {
     ReadBothInputs();
-    PoolSamples(FirstSample, SecondSample, BenchItemCount, Totals);
-    WriteTotals(BenchItemCount, OutputPath, Totals);
+    Pool();
+    Write(OutputPath);
   }
 }
 BENCHMARK(BM_ThreeStages)->Name("ThreeStages")->Unit(benchmark::kMicrosecond);

@@ -54,6 +54,7 @@ set(CPACK_SOURCE_IGNORE_FILES
   "^${source_root}/build[^/]*(/|$)"
   "^${source_root}/out(/|$)"
   "^${source_root}/Testing(/|$)"
+  "^${source_root}/r/bimix/src/(core-build|core-build[.]log|Makevars|[^/]*[.]o|[^/]*[.]so)$"
   "/__pycache__(/|$)"
   "~$"
   "/#[^/]*#$"

@@ -167,8 +167,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (form.Scientific && !recoverable) BadForm(text, "a scientific text that cannot recover its value");
   if (recoverable || IsZeroPattern(value)) {
     Real6 narrowed{};
-    if (!NarrowGuarded(back, &narrowed))
-      FuzzFailure("\"%.*s\" read back stops with %d", int(text.Length), text.Text, LastStopNumber());
+    if (!ExtendedToReal6(back, narrowed))
+      FuzzFailure("\"%.*s\" read back lies beyond the Real6 range", int(text.Length), text.Text);
     const Real6 expected = IsZeroPattern(value) ? Real6{} : value;
     if (!(narrowed == expected))
       FuzzFailure("\"%.*s\" reads back as another Real6", int(text.Length), text.Text);

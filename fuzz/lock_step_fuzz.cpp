@@ -11,7 +11,7 @@
 // element a line end is skipped, and then a CR or the end means too few
 // elements; a read skips every byte up to 32, takes at most 64 bytes above 32
 // and converts them (ConvertNumberToken, judged by its own target) and narrows
-// them (ExtendedToReal6).  The model gives each file's elements and the place
+// them (ExtendedToReal6, which refuses a value beyond the Real6 range: 205).  The model gives each file's elements and the place
 // where it ends: the element, and whether its check or its read ended it.
 //
 // Judged, besides not crashing:
@@ -23,8 +23,9 @@
 //     sample size unless the stage finished);
 //   - the same bytes as both files give equal records, whatever the read
 //     sizes;
-//   - the only stops are 106 and 205; each file is opened once, read until
-//     its end at most once, and closed.
+//   - the only stops are 106 and 205, each given back with the file it
+//     concerns; each file is opened once, read until its end at most once,
+//     and closed.
 
 #include <cerrno>
 #include <climits>
@@ -36,12 +37,13 @@
 #include "platform/files.h"
 #include "statsfile/number_syntax.h"
 #include "statsfile/reader.h"
+#include "statsfile/text_input.h"
 
 namespace {
 
 // The read sizes a file may hand out: whole blocks, single bytes, and sizes
 // that put block ends inside tokens and between CR and LF.
-constexpr size_t ReadSizes[16] = {InputBlockSize, 1, 2, 3, 5, 7, 13, 31, 64, 65, 100, 255, 511, 1000, 2049, 4095};
+constexpr size_t ReadSizes[16] = {ProgramInputBlock, 1, 2, 3, 5, 7, 13, 31, 64, 65, 100, 255, 511, 1000, 2049, 4095};
 
 constexpr char Marker[] = "|second|";
 constexpr size_t MarkerLength = sizeof Marker - 1;
@@ -179,8 +181,8 @@ void ModelFile(const uint8_t* bytes, size_t length, int n, ModelReading& model) 
       model.End = FileEnd{Ending::Stop, 106, k, Phase::Read};
       return;
     }
-    if (!NarrowGuarded(value, &model.Elements[k])) {
-      model.End = FileEnd{Ending::Stop, LastStopNumber(), k, Phase::Read};
+    if (!ExtendedToReal6(value, model.Elements[k])) {
+      model.End = FileEnd{Ending::Stop, 205, k, Phase::Read};
       return;
     }
   }
@@ -196,27 +198,9 @@ struct CaseFile {
 };
 
 TextInput Inputs[2];
-int ShortOpening;
 
-void OnShortFile(const char* name) {
-  ShortOpening = strcmp(name, OpeningNames[0]) == 0 ? 0 : strcmp(name, OpeningNames[1]) == 0 ? 1 : -1;
-  if (ShortOpening < 0) FuzzFailure("a short file reported under the name '%s'", name);
-  LeaveGuardedCall();
-}
-
-struct ReadCall {
-  int N;
-  SampleStats* Records[2];
-};
-
-void CallReadSamples(void* context) {
-  ReadCall& call = *static_cast<ReadCall*>(context);
-  ReadSamples(call.N, SampleSource{&Inputs[0], OpeningNames[0]}, SampleSource{&Inputs[1], OpeningNames[1]},
-              *call.Records[0], *call.Records[1], OnShortFile);
-}
-
-// What ReadSamples did: how it ended, and which file it reported short.
-struct Outcome {
+// What ReadSamples did: how it ended, and which file it ended at.
+struct ReadEnd {
   Ending How;
   int Stop;
   int Opening;
@@ -224,26 +208,31 @@ struct Outcome {
 
 // Reads the two files in lock step into records, then closes them, as the
 // run driver does (also after a short file or a stop).
-Outcome ReadInLockStep(int n, const CaseFile (&files)[2], SampleStats (&records)[2]) {
+ReadEnd ReadInLockStep(int n, const CaseFile (&files)[2], SampleStats (&records)[2]) {
   for (int i = 0; i < 2; ++i) {
     Openings[i] = MemoryFile{files[i].Data, files[i].Length, 0, files[i].ReadSize, false, false};
     records[i] = UnwrittenRecord;
   }
-  for (int i = 0; i < 2; ++i) OpenTextInput(Inputs[i], OpeningNames[i]);
+  const InputSettings settings{&MemoryFiles, InterruptHook{}, ProgramInputBlock};
+  for (int i = 0; i < 2; ++i)
+    if (!OpenTextInput(Inputs[i], settings, OpeningNames[i]).Ok()) FuzzFailure("'%s' did not open", OpeningNames[i]);
 
-  ShortOpening = -1;
-  ReadCall call{n, {&records[0], &records[1]}};
-  Outcome outcome{Ending::Complete, 0, -1};
-  if (!RunGuarded(CallReadSamples, &call)) {
-    outcome.Opening = ShortOpening;
-    outcome.How = ShortOpening >= 0 ? Ending::ShortFile : Ending::Stop;
-    outcome.Stop = ShortOpening >= 0 ? 0 : LastStopNumber();
+  const Outcome outcome = ReadSamples(n, Inputs[0], Inputs[1], records[0], records[1]);
+  ReadEnd end{Ending::Complete, 0, -1};
+  switch (outcome.Kind) {
+    case OutcomeKind::Done: break;
+    case OutcomeKind::NotEnough: end = ReadEnd{Ending::ShortFile, 0, outcome.Source}; break;
+    case OutcomeKind::Stop: end = ReadEnd{Ending::Stop, outcome.Number, outcome.Source}; break;
+    case OutcomeKind::Break: FuzzFailure("the read stage ended with a break");
   }
+  if (!outcome.Ok() && (outcome.Source < 0 || outcome.Source > 1 || outcome.Element == 0))
+    FuzzFailure("an outcome names input %d, element %llu", outcome.Source, (unsigned long long)outcome.Element);
   CheckFloatUnitClean("the read stage");
-  for (int i = 0; i < 2; ++i) CloseTextInput(Inputs[i]);
+  for (int i = 0; i < 2; ++i)
+    if (!CloseTextInput(Inputs[i]).Ok()) FuzzFailure("'%s' did not close", OpeningNames[i]);
   for (int i = 0; i < 2; ++i)
     if (Openings[i].Open) FuzzFailure("'%s' left open", OpeningNames[i]);
-  return outcome;
+  return end;
 }
 
 // The record that a file's model says holds its first stored elements.
@@ -278,7 +267,6 @@ SampleStats Records[2], Expected[2];
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   InitFuzzTarget();
   if (UnwrittenRecord.Size != UnwrittenSize) PrepareUnwrittenRecord();
-  Files = MemoryFiles;
   if (size < 2) return -1;
   CheckFloatUnitClean("the previous case");
 
@@ -294,7 +282,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   for (int i = 0; i < 2; ++i) ModelFile(files[i].Data, files[i].Length, n, Models[i]);
-  const Outcome outcome = ReadInLockStep(n, files, Records);
+  const ReadEnd outcome = ReadInLockStep(n, files, Records);
   if (outcome.How == Ending::Stop && outcome.Stop != 106 && outcome.Stop != 205)
     FuzzFailure("the read stage stopped with %d", outcome.Stop);
 
@@ -310,8 +298,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     opening = rank1 < rank2 ? 0 : 1;
   }
   const FileEnd expectedEnd = opening < 0 ? end1 : Models[opening].End;
-  const bool sameEnd = outcome.How == expectedEnd.How &&
-                       (outcome.How != Ending::ShortFile || outcome.Opening == opening) &&
+  const bool sameEnd = outcome.How == expectedEnd.How && (outcome.How == Ending::Complete || outcome.Opening == opening) &&
                        (outcome.How != Ending::Stop || outcome.Stop == expectedEnd.Stop);
   if (!sameEnd) {
     char actualText[40], expectedText[40];

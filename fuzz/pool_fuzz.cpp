@@ -19,26 +19,8 @@
 
 namespace {
 
-// The files of a case, served by the table of file operations.
+// The files of a case, each read as an input of its bytes in memory.
 std::vector<std::string> CaseFiles;
-size_t ReadAt[3];
-
-int OpenCaseFile(const char* name, SystemFile& file) {
-  file.Value = name[0] - '0';
-  ReadAt[file.Value] = 0;
-  return 0;
-}
-
-int ReadCaseFile(SystemFile file, void* buffer, size_t size, size_t& got) {
-  const std::string& bytes = CaseFiles[size_t(file.Value)];
-  size_t& at = ReadAt[file.Value];
-  got = bytes.size() - at < size ? bytes.size() - at : size;
-  memcpy(buffer, bytes.data() + at, got);
-  at += got;
-  return 0;
-}
-
-int CloseCaseFile(SystemFile) { return 0; }
 
 SampleInput Input;
 
@@ -95,17 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       CaseFiles.back().push_back(char(data[k]));
     }
   }
-  FileOperations table = SystemFileOperations;
-  table.OpenInput = OpenCaseFile;
-  table.Read = ReadCaseFile;
-  table.Close = CloseCaseFile;
-  Files = table;
-
   std::vector<Sample> samples;
   const int64_t count = 2 * n + n * n + 1;
   for (size_t f = 0; f < CaseFiles.size(); ++f) {
-    const char name[2] = {char('0' + f), 0};
-    if (OpenSampleInput(Input, name) != 0) Die("open failed");
+    OpenSampleMemory(Input, CaseFiles[f].data(), CaseFiles[f].size());
     Sample sample;
     InputFault fault;
     const bool read = ReadElements(Input, count, 0, sample.Elements, fault);
@@ -121,7 +96,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (sample.Size >= PowerOfTen(19)) continue;
     samples.push_back(std::move(sample));
   }
-  Files = SystemFileOperations;
   if (samples.empty()) return 0;
 
   const ExactPool general = PoolGenerally(samples, n, false);

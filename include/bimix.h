@@ -366,6 +366,9 @@ typedef struct bimix_pool bimix_pool;
  * n below 0, as release 1.0 took it) to take n from the first sample added;
  * NULL when memory runs out or n is out of range. */
 BIMIX_EXPORT bimix_pool *bimix_pool_new(int n);
+/* bimix_pool_new that says why it failed: BIMIX_BAD_ARGUMENT for an n
+ * beyond BIMIX_MAX_POOL_VARIABLES, BIMIX_NO_MEMORY. */
+BIMIX_EXPORT bimix_pool *bimix_pool_create(int n, bimix_error *error);
 BIMIX_EXPORT void bimix_pool_free(bimix_pool *pool);
 
 /* The hooks of the pool's calls (copied; NULL for none). */
@@ -412,6 +415,9 @@ typedef struct bimix_chain bimix_chain;
  * from the first file's element count); NULL when memory runs out or n is
  * out of range. */
 BIMIX_EXPORT bimix_chain *bimix_chain_new(int n);
+/* bimix_chain_new that says why it failed: BIMIX_BAD_ARGUMENT for an n out
+ * of range, BIMIX_NO_MEMORY. */
+BIMIX_EXPORT bimix_chain *bimix_chain_create(int n, bimix_error *error);
 BIMIX_EXPORT void bimix_chain_free(bimix_chain *chain);
 BIMIX_EXPORT void bimix_chain_set_hooks(bimix_chain *chain, const bimix_hooks *hooks);
 

@@ -1,5 +1,5 @@
-// Helpers shared by the unit tests: building values from bit images, and
-// stop reports that a death test can see.
+// Helpers shared by the unit tests: building values from bit images, stop
+// reports that a death test can see, and file operations a test can fail.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,9 +18,9 @@
 
 #include "platform/files.h"
 #include "pooling/extended.h"
-#include "pooling/real6.h"
 #include "pooling/float_env.h"
-#include "runtime/stop.h"
+#include "pooling/real6.h"
+#include "runtime/outcome.h"
 
 // "81 00 00 00 00 00" or "810000000000" -> Real6.
 inline Real6 Real6FromHex(const char* hex) {
@@ -57,6 +57,13 @@ inline std::string BitsText(Extended value) {
   return text;
 }
 
+// The Real6 of a value that lies within its range (a test's own values).
+inline Real6 Narrowed(Extended value) {
+  Real6 stored{};
+  EXPECT_TRUE(ExtendedToReal6(value, stored)) << "a value beyond the Real6 range";
+  return stored;
+}
+
 // GoogleTest shows an Extended as its bit image.
 inline void PrintTo(Extended value, std::ostream* out) { *out << BitsText(value); }
 
@@ -85,6 +92,21 @@ inline void ReportToStandardError(const char* text, size_t length) {
   WriteToStandardError("\n", 1);
 }
 
+// An outcome as a test shows it: "done", "not enough (input 1, element 3)",
+// "stop 106 (input 0, element 2)", "break".
+inline std::string OutcomeText(const Outcome& outcome) {
+  std::string where;
+  if (outcome.Source >= 0 || outcome.Element != 0)
+    where = " (input " + std::to_string(outcome.Source) + ", element " + std::to_string(outcome.Element) + ")";
+  switch (outcome.Kind) {
+    case OutcomeKind::Done: return "done";
+    case OutcomeKind::NotEnough: return "not enough" + where;
+    case OutcomeKind::Stop: return "stop " + std::to_string(outcome.Number) + where;
+    case OutcomeKind::Break: return "break" + where;
+  }
+  return "?";
+}
+
 // The pattern of a stop report with any location (in the simple regular
 // expressions that the test framework has on every system).
 inline std::string ReportPattern(int number) {
@@ -101,8 +123,9 @@ inline std::string Contents(const std::string& path) {
   return all.str();
 }
 
-// A test with a scratch folder of its own, the run's floating-point
-// environment, and the real file operations put back after it.
+// A test with a scratch folder of its own and the run's floating-point
+// environment; Ops is its table of file operations, the system's until the
+// test changes an entry.
 class ScratchFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -116,7 +139,6 @@ class ScratchFolderTest : public ::testing::Test {
     ASSERT_FALSE(Folder.empty());
   }
   void TearDown() override {
-    Files = SystemFileOperations;
     std::error_code ignored;
     std::filesystem::remove_all(Folder, ignored);
   }
@@ -130,4 +152,5 @@ class ScratchFolderTest : public ::testing::Test {
   }
 
   std::string Folder;
+  FileOperations Ops = SystemFileOperations;
 };

@@ -24,4 +24,8 @@ struct ConsoleOps {
   // One key without echo and without waiting for Enter: its character code,
   // or 0 for a key that types no character.
   int (*ReadKey)();
+  // Between the blocks of a long read of a file (null: nothing to do): the
+  // console's own service (the window handles its events there, so that its
+  // break keys reach the run); true when a break key was given.
+  bool (*ServiceBetweenBlocks)();
 };

@@ -14,28 +14,32 @@
 #include <cstring>
 
 #include "console/line_editor.h"
+#include "platform/break_event.h"
 #include "platform/console_device.h"
 #include "platform/files.h"
-#include "runtime/break_signal.h"
-#include "runtime/stop.h"
+#include "stop/break_action.h"
+#include "stop/stop.h"
 
 namespace {
 
-bool HaveConsole = false;
-LineEditor Editor;
-bool EditingLine = false;  // the read in progress is a line, not one key
-
-// The text written since the last line end, as far as it fits: the screen's
-// current line when a read begins.
-char CurrentLine[1024];
-size_t CurrentLineLength = 0;
+// The console of the program's process, one record.
+struct TerminalRecord {
+  bool HaveConsole;
+  bool EditingLine;  // the read in progress is a line, not one key
+  LineEditor Editor;
+  // The text written since the last line end, as far as it fits: the
+  // screen's current line when a read begins.
+  size_t CurrentLineLength;
+  char CurrentLine[1024];
+};
+TerminalRecord Terminal;
 
 void NoteCurrentLine(const char* text, size_t length) {
   for (size_t i = 0; i < length; ++i) {
     if (text[i] == '\n') {
-      CurrentLineLength = 0;
-    } else if (CurrentLineLength < sizeof CurrentLine) {
-      CurrentLine[CurrentLineLength++] = text[i];
+      Terminal.CurrentLineLength = 0;
+    } else if (Terminal.CurrentLineLength < sizeof Terminal.CurrentLine) {
+      Terminal.CurrentLine[Terminal.CurrentLineLength++] = text[i];
     }
   }
 }
@@ -50,9 +54,7 @@ void ShowBreak() {
   WriteToConsole("^C\n", 3);
 }
 
-void CheckBreak() {
-  if (BreakPending()) ActOnBreak();
-}
+void CheckBreak() { ActOnPendingBreak(); }
 
 void EchoShow(const uint8_t* bytes, size_t count) { Check(WriteToConsole(reinterpret_cast<const char*>(bytes), count)); }
 void EchoErase() { Check(WriteToConsole("\b \b", 3)); }
@@ -68,8 +70,8 @@ constexpr LineEcho SilentEcho{NoShow, NoErase, NoEndLine};
 // After a stop and resume during a read: the line again.
 void ShowLineAgain() {
   Check(WriteToConsole("\n", 1));
-  Check(WriteToConsole(CurrentLine, CurrentLineLength));
-  if (EditingLine) Check(WriteToConsole(Editor.Bytes, Editor.Length));
+  Check(WriteToConsole(Terminal.CurrentLine, Terminal.CurrentLineLength));
+  if (Terminal.EditingLine) Check(WriteToConsole(Terminal.Editor.Bytes, Terminal.Editor.Length));
 }
 
 // Begins a read.  One that waited for the foreground after its line went out
@@ -94,12 +96,12 @@ Key ReadOneKey() {
     }
     ShowLineAgain();
   }
-  if (HaveConsole && IsControlKey(key, KeyBreak)) ActOnBreak();
+  if (Terminal.HaveConsole && IsControlKey(key, KeyBreak)) ActOnBreak();
   return key;
 }
 
 void Start() {
-  HaveConsole = OpenConsoleDevice();
+  Terminal.HaveConsole = OpenConsoleDevice();
   AddExitStep(RestoreConsole);
   SetBreakAction(ShowBreak);
 }
@@ -113,16 +115,16 @@ void Write(const char* text, size_t length) {
 size_t ReadLine(char* line) {
   CheckBreak();
   BeginRead();
-  StartLine(Editor);
-  EditingLine = true;
-  const LineEcho& echo = HaveConsole ? ConsoleEcho : SilentEcho;
-  while (!EditLine(Editor, ReadOneKey(), ConsoleRules, echo)) {
+  StartLine(Terminal.Editor);
+  Terminal.EditingLine = true;
+  const LineEcho& echo = Terminal.HaveConsole ? ConsoleEcho : SilentEcho;
+  while (!EditLine(Terminal.Editor, ReadOneKey(), ConsoleRules, echo)) {
   }
-  EditingLine = false;
-  CurrentLineLength = 0;  // Enter moved the echo to a new line
+  Terminal.EditingLine = false;
+  Terminal.CurrentLineLength = 0;  // Enter moved the echo to a new line
   EndConsoleRead();
-  memcpy(line, Editor.Bytes, Editor.Length);
-  return Editor.Length;
+  memcpy(line, Terminal.Editor.Bytes, Terminal.Editor.Length);
+  return Terminal.Editor.Length;
 }
 
 int ReadKey() {
@@ -135,4 +137,4 @@ int ReadKey() {
 
 }  // namespace
 
-const ConsoleOps TerminalConsole = {Start, Write, ReadLine, ReadKey};
+const ConsoleOps TerminalConsole = {Start, Write, ReadLine, ReadKey, nullptr};

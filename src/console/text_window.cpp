@@ -28,27 +28,28 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/key.h"
 #include "console/line_editor.h"
 #include "console/window_charset.h"
-#include "runtime/break_signal.h"
+#include "platform/break_event.h"
+#include "platform/key.h"
 #include "platform/process.h"
-#include "runtime/stop.h"
+#include "stop/break_action.h"
+#include "stop/stop.h"
 
 TextWindowRecord TextWindow;
 
 namespace {
 
+// The line being typed in the window.
+LineEditor Editor;
+
 constexpr uint8_t CarriageReturn = 13;
 constexpr uint8_t Bell = 7;
-
-const WindowFace* Face = nullptr;
-LineEditor Editor;
 
 int Clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
 
 void Repaint() {
-  if (TextWindow.Exists) Face->Repaint();
+  if (TextWindow.Exists) TextWindow.Face->Repaint();
 }
 
 void ClearGridAndCursor() {
@@ -60,7 +61,7 @@ void ClearGridAndCursor() {
 void CreateWindowIfAbsent() {
   if (TextWindow.Exists) return;
   ClearGridAndCursor();
-  Face->Create();
+  TextWindow.Face->Create();
   TextWindow.Exists = true;
   Repaint();
 }
@@ -68,7 +69,7 @@ void CreateWindowIfAbsent() {
 // The window's destruction: the grid released, cursor and origin back at 0, 0,
 // and the run's end announced to the next service.
 void DestroyWindow() {
-  if (TextWindow.Exists) Face->Destroy();
+  if (TextWindow.Exists) TextWindow.Face->Destroy();
   TextWindow.Exists = false;
   TextWindow.Focused = false;
   TextWindow.Reading = false;
@@ -98,7 +99,7 @@ void WriteCharacter(uint8_t c) {
       TextWindow.Grid[TextWindow.CursorLine][TextWindow.CursorColumn] = ' ';
     }
   } else if (c == Bell) {
-    Face->Beep();
+    TextWindow.Face->Beep();
   }
 }
 
@@ -118,22 +119,25 @@ constexpr LineEcho WindowEcho{EchoShow, EchoErase, EchoEndLine};
 
 // Between the blocks of a long read of a file: the window's events are
 // handled (painting, scrolling, keys into the type-ahead), and a break key
-// ends the run as a break.  A close command given meanwhile still takes
+// is a break of the read.  A close command given meanwhile still takes
 // effect at the next console operation.
-void ServiceBetweenBlocksOfARead() {
-  if (!TextWindow.Exists || TextWindow.QuitPosted) return;
-  Face->HandlePending();
-  if (TextWindow.BreakRequested) ActOnBreak();
+bool ServiceBetweenBlocksOfARead() {
+  if (!TextWindow.Exists || TextWindow.QuitPosted) return false;
+  TextWindow.Face->HandlePending();
+  return TextWindow.BreakRequested;
 }
 
 // --- the console operations -------------------------------------------------
 
 void Start() {
   ResetTextWindow();
-  SetWindowTitle(ProgramPath());
+  // The title from the program's own path (which the run's messages obtain
+  // for themselves where they show it).
+  char path[ProgramPathCapacity];
+  ObtainProgramPath(path, sizeof path);
+  SetWindowTitle(path);
   AddExitStep(InactiveWait);
   SetBreakAction(EndReadOnBreak);
-  SetBlockService(ServiceBetweenBlocksOfARead);
 }
 
 // The run's texts are UTF-8 with "\n" as the line end; the window shows them
@@ -171,12 +175,14 @@ int ReadKey() { return WindowReadKey(); }
 
 }  // namespace
 
-const ConsoleOps WindowConsole = {Start, Write, ReadLine, ReadKey};
+const ConsoleOps WindowConsole = {Start, Write, ReadLine, ReadKey, ServiceBetweenBlocksOfARead};
 
-void UseWindowFace(const WindowFace* face) { Face = face; }
+void UseWindowFace(const WindowFace* face) { TextWindow.Face = face; }
 
 void ResetTextWindow() {
+  const WindowFace* face = TextWindow.Face;
   memset(&TextWindow, 0, sizeof TextWindow);
+  TextWindow.Face = face;
   ClearGridAndCursor();
   TextWindow.ViewColumns = GridColumns;
   TextWindow.ViewLines = GridLines;
@@ -275,11 +281,11 @@ void CloseWindowByUser() { DestroyWindow(); }
 bool ServiceMessages() {
   if (!TextWindow.QuitPosted) {
     CreateWindowIfAbsent();
-    Face->HandlePending();
+    TextWindow.Face->HandlePending();
   }
   // A closed window ends the run as a break does; with the window gone there
   // is no inactive state, so the program ends at once.
-  if (TextWindow.QuitPosted || TextWindow.BreakRequested || BreakPending()) ActOnBreak();
+  if (TextWindow.QuitPosted || TextWindow.BreakRequested || BreakRaised()) ActOnBreak();
   return TextWindow.TypeAheadCount > 0;
 }
 
@@ -288,7 +294,7 @@ uint8_t WindowReadKey() {
   if (!ServiceMessages()) {
     TextWindow.Reading = true;
     Repaint();
-    do Face->WaitForEvent();
+    do TextWindow.Face->WaitForEvent();
     while (!ServiceMessages());
     TextWindow.Reading = false;
     Repaint();
@@ -319,8 +325,8 @@ void InactiveWait() {
   if (!TextWindow.Exists || ErrorLocationSet()) return;
   char title[sizeof InactiveTitleTemplate + MaxTitleCharacters];
   snprintf(title, sizeof title, InactiveTitleTemplate, TextWindow.Title);
-  Face->ShowTitle(title);
+  TextWindow.Face->ShowTitle(title);
   TextWindow.CheckBreak = false;
   // An interrupt from outside ends the wait as the close command would.
-  while (!TextWindow.QuitPosted && !BreakPending()) Face->WaitForEvent();
+  while (!TextWindow.QuitPosted && !BreakRaised()) TextWindow.Face->WaitForEvent();
 }

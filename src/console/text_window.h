@@ -27,6 +27,8 @@ constexpr int TypeAheadCapacity = 64;
 constexpr int MaxTitleCharacters = 79;
 constexpr char InactiveTitleTemplate[] = "(Inactive %s)";
 
+struct WindowFace;
+
 struct TextWindowRecord {
   uint8_t Grid[GridLines][GridColumns];  // TextGrid, all blanks when created
   int CursorColumn, CursorLine;
@@ -42,8 +44,10 @@ struct TextWindowRecord {
   bool CheckBreak;     // Ctrl+C and Ctrl+Break are breaks
   bool BreakRequested; // a break key was given; the next service acts on it
   bool QuitPosted;     // the window was destroyed; the run is over
+  const WindowFace* Face;  // the real window (UseWindowFace; kept by ResetTextWindow)
 };
 
+// The window of the program's process, one record.
 extern TextWindowRecord TextWindow;
 
 // What the logic needs of the real window.

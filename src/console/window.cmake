@@ -13,12 +13,14 @@ add_library(bimix_text_window STATIC
   text_window.cpp
   window_charset.cpp)
 target_link_libraries(bimix_text_window PUBLIC bimix_console)
+bimix_floor_view(bimix_text_window console ${bimix_floors_console})
 
 if(WIN32)
   add_library(bimix_window STATIC
     win32/stop_box.cpp
     win32/window_face.cpp)
   target_link_libraries(bimix_window PUBLIC bimix_text_window bimix_console user32 gdi32)
+  bimix_floor_view(bimix_window console ${bimix_floors_console})
   return()
 endif()
 
@@ -66,3 +68,4 @@ if(NOT FLTK_INCLUDE STREQUAL "/usr/include")
   target_include_directories(bimix_window SYSTEM PRIVATE ${FLTK_INCLUDE})
 endif()
 target_link_libraries(bimix_window PUBLIC bimix_text_window bimix_console ${FLTK_LINK})
+bimix_floor_view(bimix_window console ${bimix_floors_console})

@@ -11,7 +11,7 @@
 
 #include "console/text_window.h"
 #include "runtime/standard_write.h"
-#include "runtime/stop.h"
+#include "stop/stop.h"
 
 namespace {
 

@@ -27,7 +27,6 @@
 #include "console/window_charset.h"
 #include "console/window_display.h"
 #include "platform/break_event.h"
-#include "runtime/break_signal.h"
 
 namespace {
 
@@ -37,9 +36,19 @@ constexpr int BreakKeysym = 0xff6b;
 constexpr int MinimumColumns = 16;
 constexpr int MinimumLines = 4;
 
-int CellWidth = 0;
-int CellHeight = 0;
-int CellAscent = 0;
+class FaceWindow;
+class GridView;
+
+// The window of the program's process on the desktop, one record: the size
+// of a cell and the toolkit's widgets.
+struct DesktopRecord {
+  int CellWidth, CellHeight, CellAscent;
+  FaceWindow* Window;
+  GridView* View;
+  Fl_Scrollbar* VerticalBar;
+  Fl_Scrollbar* HorizontalBar;
+};
+DesktopRecord Desktop;
 
 void MeasureCells() {
   fl_font(CellFont, CellFontSize);
@@ -52,9 +61,9 @@ void MeasureCells() {
     double width = fl_width(text, int(length));
     if (width > widest) widest = width;
   }
-  CellWidth = int(std::ceil(widest));
-  CellHeight = fl_height();
-  CellAscent = fl_height() - fl_descent();
+  Desktop.CellWidth = int(std::ceil(widest));
+  Desktop.CellHeight = fl_height();
+  Desktop.CellAscent = fl_height() - fl_descent();
 }
 
 // A cell shows its character unless it is a blank or a Latin-1 control code.
@@ -71,22 +80,22 @@ class GridView : public Fl_Widget {
     fl_font(CellFont, CellFontSize);
     fl_color(FL_FOREGROUND_COLOR);
     const TextWindowRecord& tw = TextWindow;
-    const int lastLine = tw.OriginLine + h() / CellHeight + 1;
-    const int lastColumn = tw.OriginColumn + w() / CellWidth + 1;
+    const int lastLine = tw.OriginLine + h() / Desktop.CellHeight + 1;
+    const int lastColumn = tw.OriginColumn + w() / Desktop.CellWidth + 1;
     for (int line = tw.OriginLine; line < GridLines && line <= lastLine; ++line) {
       for (int column = tw.OriginColumn; column < GridColumns && column <= lastColumn; ++column) {
         const uint8_t c = tw.Grid[line][column];
         if (!HasGlyph(c)) continue;
         char text[2];
         size_t length = Utf8FromLatin1(&c, 1, text);
-        fl_draw(text, int(length), x() + (column - tw.OriginColumn) * CellWidth,
-                y() + (line - tw.OriginLine) * CellHeight + CellAscent);
+        fl_draw(text, int(length), x() + (column - tw.OriginColumn) * Desktop.CellWidth,
+                y() + (line - tw.OriginLine) * Desktop.CellHeight + Desktop.CellAscent);
       }
     }
     // The caret: a bar on the baseline of the cursor's cell.
     if (tw.Reading && tw.Focused) {
-      fl_rectf(x() + (tw.CursorColumn - tw.OriginColumn) * CellWidth,
-               y() + (tw.CursorLine - tw.OriginLine) * CellHeight + CellAscent, CellWidth, 2);
+      fl_rectf(x() + (tw.CursorColumn - tw.OriginColumn) * Desktop.CellWidth,
+               y() + (tw.CursorLine - tw.OriginLine) * Desktop.CellHeight + Desktop.CellAscent, Desktop.CellWidth, 2);
     }
     fl_pop_clip();
   }
@@ -166,14 +175,10 @@ class FaceWindow : public Fl_Double_Window {
   void LayOut();
 };
 
-FaceWindow* Window = nullptr;
-GridView* View = nullptr;
-Fl_Scrollbar* VerticalBar = nullptr;
-Fl_Scrollbar* HorizontalBar = nullptr;
 
 void UpdateScrollBars() {
-  VerticalBar->value(TextWindow.OriginLine, TextWindow.ViewLines, 0, GridLines);
-  HorizontalBar->value(TextWindow.OriginColumn, TextWindow.ViewColumns, 0, GridColumns);
+  Desktop.VerticalBar->value(TextWindow.OriginLine, TextWindow.ViewLines, 0, GridLines);
+  Desktop.HorizontalBar->value(TextWindow.OriginColumn, TextWindow.ViewColumns, 0, GridColumns);
 }
 
 void FaceWindow::LayOut() {
@@ -181,21 +186,21 @@ void FaceWindow::LayOut() {
   bool needVertical = false;
   bool needHorizontal = false;
   for (int pass = 0; pass < 2; ++pass) {
-    needHorizontal = w() - (needVertical ? bar : 0) < GridColumns * CellWidth;
-    needVertical = h() - (needHorizontal ? bar : 0) < GridLines * CellHeight;
+    needHorizontal = w() - (needVertical ? bar : 0) < GridColumns * Desktop.CellWidth;
+    needVertical = h() - (needHorizontal ? bar : 0) < GridLines * Desktop.CellHeight;
   }
   const int viewWidth = w() - (needVertical ? bar : 0);
   const int viewHeight = h() - (needHorizontal ? bar : 0);
-  View->resize(0, 0, viewWidth, viewHeight);
-  VerticalBar->resize(viewWidth, 0, bar, viewHeight);
-  HorizontalBar->resize(0, viewHeight, viewWidth, bar);
-  if (needVertical) VerticalBar->show(); else VerticalBar->hide();
-  if (needHorizontal) HorizontalBar->show(); else HorizontalBar->hide();
-  SetViewSize(viewWidth / CellWidth, viewHeight / CellHeight);
+  Desktop.View->resize(0, 0, viewWidth, viewHeight);
+  Desktop.VerticalBar->resize(viewWidth, 0, bar, viewHeight);
+  Desktop.HorizontalBar->resize(0, viewHeight, viewWidth, bar);
+  if (needVertical) Desktop.VerticalBar->show(); else Desktop.VerticalBar->hide();
+  if (needHorizontal) Desktop.HorizontalBar->show(); else Desktop.HorizontalBar->hide();
+  SetViewSize(viewWidth / Desktop.CellWidth, viewHeight / Desktop.CellHeight);
   redraw();
 }
 
-void OnScrollBar(Fl_Widget*, void*) { ScrollWindowTo(HorizontalBar->value(), VerticalBar->value()); }
+void OnScrollBar(Fl_Widget*, void*) { ScrollWindowTo(Desktop.HorizontalBar->value(), Desktop.VerticalBar->value()); }
 
 // The close command; Escape, which the toolkit would also send here, is not.
 void OnWindowClose(Fl_Widget*, void*) {
@@ -207,31 +212,32 @@ void SetLabelFromLatin1(const char* title) {
   char text[2 * (sizeof InactiveTitleTemplate + MaxTitleCharacters)];
   size_t length = Utf8FromLatin1(reinterpret_cast<const uint8_t*>(title), strlen(title), text);
   text[length] = '\0';
-  Window->copy_label(text);
+  Desktop.Window->copy_label(text);
 }
 
 void BuildWindow() {
   Fl::get_system_colors();
   MeasureCells();
-  const int width = GridColumns * CellWidth;
-  const int height = GridLines * CellHeight;
+  const int width = GridColumns * Desktop.CellWidth;
+  const int height = GridLines * Desktop.CellHeight;
   const int bar = Fl::scrollbar_size();
-  Window = new FaceWindow(width, height);
-  View = new GridView(0, 0, width, height);
-  VerticalBar = new Fl_Scrollbar(width - bar, 0, bar, height);
-  VerticalBar->type(FL_VERTICAL);
-  HorizontalBar = new Fl_Scrollbar(0, height - bar, width, bar);
-  HorizontalBar->type(FL_HORIZONTAL);
-  Fl_Scrollbar* const bars[] = {VerticalBar, HorizontalBar};
+  Desktop.Window = new FaceWindow(width, height);
+  Desktop.View = new GridView(0, 0, width, height);
+  Desktop.VerticalBar = new Fl_Scrollbar(width - bar, 0, bar, height);
+  Desktop.VerticalBar->type(FL_VERTICAL);
+  Desktop.HorizontalBar = new Fl_Scrollbar(0, height - bar, width, bar);
+  Desktop.HorizontalBar->type(FL_HORIZONTAL);
+  Fl_Scrollbar* const bars[] = {Desktop.VerticalBar, Desktop.HorizontalBar};
   for (Fl_Scrollbar* scrollBar : bars) {
     scrollBar->linesize(1);
     scrollBar->clear_visible_focus();
     scrollBar->callback(OnScrollBar);
   }
-  Window->end();
-  Window->resizable(View);
-  Window->size_range(MinimumColumns * CellWidth + bar, MinimumLines * CellHeight + bar, width, height);
-  Window->callback(OnWindowClose);
+  Desktop.Window->end();
+  Desktop.Window->resizable(Desktop.View);
+  Desktop.Window->size_range(MinimumColumns * Desktop.CellWidth + bar, MinimumLines * Desktop.CellHeight + bar, width,
+                             height);
+  Desktop.Window->callback(OnWindowClose);
 }
 
 // The break signal's pipe: its byte ends the toolkit's wait, so that a break
@@ -240,21 +246,21 @@ void OnBreakWake(int, void*) { DrainBreakWake(); }
 
 void Create() {
   if (!OpenWindowDisplay()) EndForWantOfDisplay();
-  if (Window == nullptr) {
+  if (Desktop.Window == nullptr) {
     BuildWindow();
     int wake = int(BreakWakeHandle());
     if (wake >= 0) Fl::add_fd(wake, FL_READ, OnBreakWake);
   }
   SetLabelFromLatin1(TextWindow.Title);
-  Window->LayOut();
-  Window->show();
-  View->take_focus();
+  Desktop.Window->LayOut();
+  Desktop.Window->show();
+  Desktop.View->take_focus();
 }
 
-void Destroy() { Window->hide(); }
+void Destroy() { Desktop.Window->hide(); }
 
 void Repaint() {
-  View->redraw();
+  Desktop.View->redraw();
   UpdateScrollBars();
 }
 

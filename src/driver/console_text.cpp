@@ -7,26 +7,29 @@
 
 namespace {
 
-const ConsoleOps* Console = nullptr;
-
-// Room for the longest message line: the program path, a backslash and a
-// file name, each of up to PATH_MAX bytes.  A longer statement is handed over
-// in parts, which shows the same.
-char Statement[3 * 4096 + 256];
-size_t Used = 0;
+// The statement being composed, one record of the run (global by the
+// programs' conventions).  Room for the longest message line: the program
+// path, a backslash and a file name, each of up to PATH_MAX bytes.  A longer
+// statement is handed over in parts, which shows the same.
+struct ConsoleStatement {
+  const ConsoleOps* Console;
+  size_t Used;
+  char Bytes[3 * 4096 + 256];
+};
+ConsoleStatement Statement;
 
 void Flush() {
-  if (Used > 0) Console->Write(Statement, Used);
-  Used = 0;
+  if (Statement.Used > 0) Statement.Console->Write(Statement.Bytes, Statement.Used);
+  Statement.Used = 0;
 }
 
 void PutBytes(const char* bytes, size_t count) {
   while (count > 0) {
-    if (Used == sizeof Statement) Flush();
-    size_t room = sizeof Statement - Used;
+    if (Statement.Used == sizeof Statement.Bytes) Flush();
+    size_t room = sizeof Statement.Bytes - Statement.Used;
     size_t take = count < room ? count : room;
-    memcpy(Statement + Used, bytes, take);
-    Used += take;
+    memcpy(Statement.Bytes + Statement.Used, bytes, take);
+    Statement.Used += take;
     bytes += take;
     count -= take;
   }
@@ -34,9 +37,9 @@ void PutBytes(const char* bytes, size_t count) {
 
 }  // namespace
 
-void UseConsole(const ConsoleOps* console) { Console = console; }
+void UseConsole(const ConsoleOps* console) { Statement.Console = console; }
 
-const ConsoleOps& CurrentConsole() { return *Console; }
+const ConsoleOps& CurrentConsole() { return *Statement.Console; }
 
 void Put(const char* text) { PutBytes(text, strlen(text)); }
 

@@ -5,11 +5,11 @@
 
 #include "driver/console_text.h"
 #include "driver/messages.h"
-#include "runtime/stop.h"
+#include "runtime/outcome.h"
+#include "stop/stop.h"
 
 namespace {
 
-constexpr int InvalidNumericFormat = 106;
 constexpr size_t MaxCountToken = 32;
 
 bool IsBlank(char c) { return uint8_t(c) <= 0x20; }

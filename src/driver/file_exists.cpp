@@ -3,9 +3,7 @@
 // existing) and closes it at once; a folder is no file.
 #include "driver/file_exists.h"
 
-#include "platform/files.h"
-
-bool FileExists(const char* name) {
+bool FileExists(const FileOperations& files, const char* name) {
   if (name[0] == '\0') return true;
-  return Files.CanOpenForReading(name);
+  return files.CanOpenForReading(name);
 }

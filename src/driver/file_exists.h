@@ -3,4 +3,6 @@
 // open.  The empty name stands for standard input, which always opens.
 #pragma once
 
-bool FileExists(const char* name);
+#include "platform/files.h"
+
+bool FileExists(const FileOperations& files, const char* name);

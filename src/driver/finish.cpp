@@ -2,7 +2,7 @@
 #include "driver/finish.h"
 
 #include "driver/console_text.h"
-#include "runtime/stop.h"
+#include "stop/stop.h"
 
 void FinishConsoleRun() {
   SayLine();

@@ -50,7 +50,7 @@ struct ExactSink {
   int Decimals;
   std::string& Out;
 
-  void Field(ValuePlace place, int i, int j) {
+  bool Field(ValuePlace place, int i, int j) {
     char text[MaxExactTextLength];
     size_t length;
     if (place == ValuePlace::Diagonal) {
@@ -66,12 +66,17 @@ struct ExactSink {
     }
     char field[1 + MaxExactTextLength + MaxDecimals + 3];
     Out.append(field, LayField(field, text, length, ExactFieldWidth(Decimals)));
+    return true;
   }
-  void LineEnd() { Out.append(LayoutLineEnd, LayoutLineEndLength); }
-  void SizeLine() {
+  bool LineEnd() {
+    Out.append(LayoutLineEnd, LayoutLineEndLength);
+    return true;
+  }
+  bool SizeLine() {
     const std::string digits = Pool.Count.str();
     Out += ' ';
     Out += digits;
+    return true;
   }
 };
 
@@ -94,6 +99,7 @@ TotalsProblem FormatExactTotals(ExactTotals& totals, int decimals, std::string& 
     }
   }
   ExactSink sink{pool, moments, decimals, text};
-  WriteLayout(n, sink);
+  // The text in memory takes every value: the layout runs to its end.
+  (void)WriteLayout(n, sink);
   return TotalsProblem::None;
 }

@@ -1,7 +1,8 @@
-// bimix-pool's reading of a sample statistics file: the reader's byte rules
-// (statsfile/element_scan.h) and number syntax (statsfile/number_syntax.h),
-// each element taken as the exact value of its text.  Nothing here ends the
-// run: every failure comes back as an InputFault for the caller to report.
+// bimix-pool's and the library's reading of a sample statistics file: the
+// one element scanner of every reader (statsfile/element_reader.h) with a
+// sink that takes each element as the exact value of its text, by the
+// number syntax (statsfile/number_syntax.h).  Nothing here ends the run:
+// every failure comes back as an InputFault for the caller to report.
 #pragma once
 
 #include <cstddef>
@@ -10,8 +11,12 @@
 
 #include "exact/exact_number.h"
 #include "platform/files.h"
+#include "statsfile/text_input.h"
 
-constexpr size_t SampleBlockSize = 65536;
+// The input of bimix-pool and of the library: the one input of every reader
+// (statsfile/text_input.h), over the system's files in blocks of 64 kB.
+using SampleInput = TextInput;
+constexpr size_t SampleBlockSize = MaxInputBlock;
 
 // What the caller of a reading is asked and told, all optional:
 //   Interrupted  asked when a read was interrupted (FileInterrupted: a
@@ -26,42 +31,16 @@ struct SampleInputHooks {
   void* Context;
 };
 
-// An input file read forward through a block, or bytes in memory read the
-// same way.
-struct SampleInput {
-  SystemFile File;
-  const uint8_t* Memory;  // the bytes of a memory input, else null
-  size_t MemoryLength;
-  bool Standard;   // the process's standard input: never closed here
-  bool Ended;      // the physical end, or a failed read, was met
-  int Failure;     // the outcome of a failed read, else 0
-  uint64_t BlockStart;  // the offset of Block[0] in the file
-  size_t Position;
-  size_t Length;
-  // Block[Length] is 0 after every fill, so that a scan of the data in the
-  // block stops at its end without counting; room past a block, so that
-  // eight bytes may be loaded at once from any place up to that 0.
-  uint8_t Block[SampleBlockSize + 8];
-  const SampleInputHooks* Hooks = nullptr;  // kept by the openings below
-};
-
 // Opens name (the empty name: standard input); gives the outcome of the
-// platform's open.
-int OpenSampleInput(SampleInput& input, const char* name);
+// platform's open (FileInterrupted when the hooks asked to stop while it
+// waited).
+int OpenSampleInput(SampleInput& input, const char* name, const SampleInputHooks* hooks = nullptr);
 
 // Reads the bytes [bytes, bytes + length) as a file holding them.
-void OpenSampleMemory(SampleInput& input, const void* bytes, size_t length);
+void OpenSampleMemory(SampleInput& input, const void* bytes, size_t length, const SampleInputHooks* hooks = nullptr);
 
 // Closes a file that OpenSampleInput opened; gives the outcome.
 int CloseSampleInput(SampleInput& input);
-
-int RefillSampleInput(SampleInput& input);
-inline int PeekByteOf(SampleInput& input) {
-  return input.Position < input.Length ? input.Block[input.Position] : RefillSampleInput(input);
-}
-inline void TakeByteOf(SampleInput& input) {
-  if (input.Position < input.Length) ++input.Position;
-}
 
 // What went wrong with an element.
 enum class InputFaultKind {

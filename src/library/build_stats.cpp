@@ -98,7 +98,7 @@ int bimix_stats_set_text(bimix_stats* stats, int field, int i, int j, const char
     ExactNumberOf(parts, value);
     Extended extended = 0;
     Real6 view{};
-    const bool within = NumberValue(parts, &extended) && NarrowToReal6(extended, view);
+    const bool within = NumberValue(parts, &extended) && ExtendedToReal6(extended, view);
     Store(*stats, element, value, within, view);
     return BIMIX_OK;
   });
@@ -114,7 +114,7 @@ int bimix_stats_set_double(bimix_stats* stats, int field, int i, int j, double v
     ExactNumberOfDouble(value, exact);
     const CallerFloatScope arithmetic;
     Real6 view{};
-    const bool within = NarrowToReal6(ExtendedFromDouble(value), view);
+    const bool within = ExtendedToReal6(ExtendedFromDouble(value), view);
     Store(*stats, element, exact, within, view);
     return BIMIX_OK;
   });

@@ -214,9 +214,16 @@ int AddInput(bimix_chain* chain, const SampleOrigin* origin, const bimix_stats* 
 
 extern "C" {
 
-bimix_chain* bimix_chain_new(int n) {
-  if (n != BIMIX_INFER && (n < 0 || n > BIMIX_MAX_VARIABLES)) return nullptr;
-  return GuardPointer(nullptr, [&]() -> bimix_chain* {
+bimix_chain* bimix_chain_new(int n) { return bimix_chain_create(n, nullptr); }
+
+bimix_chain* bimix_chain_create(int n, bimix_error* error) {
+  NoError(error);
+  if (n != BIMIX_INFER && (n < 0 || n > BIMIX_MAX_VARIABLES)) {
+    Refuse(error, "n is " + std::to_string(n) + ", not 0 to " + std::to_string(BIMIX_MAX_VARIABLES) +
+                      " (or BIMIX_INFER)");
+    return nullptr;
+  }
+  return GuardPointer(error, [&]() -> bimix_chain* {
     std::unique_ptr<bimix_chain> chain(new bimix_chain);
     chain->Variables = n;
     return chain.release();

@@ -82,7 +82,7 @@ struct ExactSink {
   std::string& Out;
 
   std::string Text(const ExactNumber& number) const { return RoundedText(number, Decimals); }
-  void Field(ValuePlace place, int i, int j) {
+  bool Field(ValuePlace place, int i, int j) {
     const int n = Stats.Variables;
     const uint64_t element = place == ValuePlace::Mean     ? ElementOfField(n, BIMIX_MEAN, i, i)
                              : place == ValuePlace::StdDev ? ElementOfField(n, BIMIX_SD, i, i)
@@ -91,11 +91,16 @@ struct ExactSink {
     const size_t width = ExactFieldWidth(Decimals);
     std::string field(1 + (text.size() < width ? width : text.size()), ' ');
     Out.append(field.data(), LayField(field.data(), text.data(), text.size(), width));
+    return true;
   }
-  void LineEnd() { Out.append(LayoutLineEnd, LayoutLineEndLength); }
-  void SizeLine() {
+  bool LineEnd() {
+    Out.append(LayoutLineEnd, LayoutLineEndLength);
+    return true;
+  }
+  bool SizeLine() {
     Out += ' ';
     Out += SizeText(Stats.Values.back(), Decimals);
+    return true;
   }
 };
 
@@ -133,7 +138,8 @@ int bimix_stats_format_exact(const bimix_stats* stats, int decimals, char* out, 
       return Refuse(error, "decimals is " + std::to_string(decimals) + ", not 1 to 26");
     std::string text;
     ExactSink sink{*stats, decimals, text};
-    WriteLayout(stats->Variables, sink);
+    // The text in memory takes every value: the layout runs to its end.
+    (void)WriteLayout(stats->Variables, sink);
     return GiveLayout(text, out, capacity, length, error);
   });
 }

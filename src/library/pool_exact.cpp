@@ -99,10 +99,16 @@ int AddRead(bimix_pool& pool, const SampleOrigin& origin, bimix_error* error) {
 
 extern "C" {
 
-bimix_pool* bimix_pool_new(int n) {
+bimix_pool* bimix_pool_new(int n) { return bimix_pool_create(n, nullptr); }
+
+bimix_pool* bimix_pool_create(int n, bimix_error* error) {
+  NoError(error);
   // Any n below 0 infers it, as release 1.0 took it.
-  if (n > BIMIX_MAX_POOL_VARIABLES) return nullptr;
-  return GuardPointer(nullptr, [&]() -> bimix_pool* {
+  if (n > BIMIX_MAX_POOL_VARIABLES) {
+    Refuse(error, "n is " + std::to_string(n) + ", not 0 to " + std::to_string(BIMIX_MAX_POOL_VARIABLES));
+    return nullptr;
+  }
+  return GuardPointer(error, [&]() -> bimix_pool* {
     std::unique_ptr<bimix_pool> pool(new bimix_pool);
     pool->Variables = n < 0 ? BIMIX_INFER : n;
     return pool.release();

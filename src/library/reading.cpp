@@ -69,7 +69,7 @@ void Scanned(void* context, uint64_t element, const NumberParts& parts, const Wa
   if (reading.SixByte) {
     Extended value = 0;
     Real6 stored{};
-    const bool within = NumberValue(parts, &value) && NarrowToReal6(value, stored);
+    const bool within = NumberValue(parts, &value) && ExtendedToReal6(value, stored);
     if (reading.Views.size() < element) {
       reading.Views.resize(element);
       reading.Beyond.resize(element);
@@ -134,22 +134,16 @@ void LookPastSize(Reader& r, uint64_t count) {
              ElementDescription(r.Reading.Variables, count + 1) + ": numbers follow the sample size, and are ignored");
 }
 
-int Open(SampleInput& input, const SampleOrigin& origin, const SampleReading& reading, bimix_error* error) {
-  if (origin.Path == nullptr) {
-    OpenSampleMemory(input, origin.Bytes, origin.Length);
+// Opens the input with the reader's hooks (an open that a signal
+// interrupted asks them, as a read does).
+int Open(Reader& r, bimix_error* error) {
+  if (r.Origin.Path == nullptr) {
+    OpenSampleMemory(r.Input, r.Origin.Bytes, r.Origin.Length, &r.InputHooks);
     return BIMIX_OK;
   }
-  int opened;
-  while ((opened = OpenSampleInput(input, origin.Path)) == FileInterrupted && !InterruptAsked(reading.Hooks)) {
-  }
+  const int opened = OpenSampleInput(r.Input, r.Origin.Path, &r.InputHooks);
   return opened == 0 ? BIMIX_OK : FailFile(error, BIMIX_OP_OPEN, opened);
 }
-
-// The input's hooks are the reader's while it reads.
-struct HooksInUse {
-  SampleInput& Input;
-  ~HooksInUse() { Input.Hooks = nullptr; }
-};
 
 }  // namespace
 
@@ -162,9 +156,7 @@ int ReadSample(SampleInput& input, const SampleOrigin& origin, SampleReading& re
   }
   Reader r{input, origin, reading, Locator{}, SampleInputHooks{}};
   r.InputHooks = SampleInputHooks{Interrupted, origin.Path != nullptr ? Passed : nullptr, &r};
-  input.Hooks = &r.InputHooks;
-  const HooksInUse inUse{input};
-  if (const int opened = Open(input, origin, reading, error)) return opened;
+  if (const int opened = Open(r, error)) return opened;
 
   const bool inferring = reading.Variables < 0;
   const int64_t count = inferring ? -1 : LayoutElementCount(reading.Variables);

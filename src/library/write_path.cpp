@@ -24,19 +24,20 @@ int Write(const char* path, const void* bytes, size_t length, const bimix_hooks*
   if (path == nullptr) return Refuse(error, "path is NULL");
   if (bytes == nullptr && length != 0) return Refuse(error, "bytes is NULL and length is " + std::to_string(length));
   NameFile(error, PathName(path));
-  const StopQuery stop{StopAsked, const_cast<bimix_hooks*>(hooks)};
+  const InterruptHook stop{StopAsked, const_cast<bimix_hooks*>(hooks)};
   const char* text = static_cast<const char*>(bytes);
   if (path[0] == '\0') {
     // Standard output: its first byte is the commit point.
     if (StandardStreamClosed(StandardStream::Output)) return FailFile(error, BIMIX_OP_WRITE, ClosedStreamError);
-    if (stop()) return FailFile(error, BIMIX_OP_WRITE, FileInterrupted);
-    const int outcome = WriteWholeFile(StandardFile(StandardStream::Output), text, length, true, stop);
+    if (stop.Interrupted()) return FailFile(error, BIMIX_OP_WRITE, FileInterrupted);
+    const int outcome =
+        WriteWholeFile(SystemFileOperations, StandardFile(StandardStream::Output), text, length, true, stop);
     return outcome == 0 ? BIMIX_OK : FailFile(error, BIMIX_OP_WRITE, outcome);
   }
   const std::unique_ptr<PendingOutput, FreeState> state(NewPendingOutput());
   if (!state) return Fail(error, BIMIX_NO_MEMORY, 0);
   OutputStep failed;
-  const int outcome = PutWholeOutput(path, text, length, stop, &failed, state.get());
+  const int outcome = PutWholeOutput(SystemFileOperations, path, text, length, stop, &failed, state.get());
   if (outcome == 0) return BIMIX_OK;
   return FailFile(error, failed == OutputStep::Create ? BIMIX_OP_CREATE : BIMIX_OP_WRITE, outcome);
 }

@@ -4,45 +4,50 @@
 
 #include <getopt.h>
 
+#include <new>
+
 namespace {
 
-constexpr int MaxLongOptions = 16;
-option Table[MaxLongOptions + 1];
-int Count;
-char** Values;
-char ShortOptions[64];
+static_assert(sizeof(option) * (MaxLongOptions + 1) <= sizeof(CommandOptions::Table) &&
+              alignof(option) <= alignof(void*));
+
+option* TableOf(CommandOptions& parse) { return std::launder(reinterpret_cast<option*>(parse.Table)); }
 
 }  // namespace
 
-void StartCommandOptions(int count, char** values, const char* shortOptions, const LongOption* longOptions) {
-  Count = count;
-  Values = values;
+void StartCommandOptions(CommandOptions& parse, int count, char** values, const char* shortOptions,
+                         const LongOption* longOptions) {
+  parse.Count = count;
+  parse.Values = values;
   // A leading ":" makes a missing value its own code; getopt itself says
   // nothing (opterr 0), the program writes its own message.
-  ShortOptions[0] = ':';
+  parse.ShortOptions[0] = ':';
   int k = 0;
-  for (; shortOptions[k] != '\0' && k < int(sizeof ShortOptions) - 2; ++k) ShortOptions[k + 1] = shortOptions[k];
-  ShortOptions[k + 1] = '\0';
+  for (; shortOptions[k] != '\0' && k < int(sizeof parse.ShortOptions) - 2; ++k)
+    parse.ShortOptions[k + 1] = shortOptions[k];
+  parse.ShortOptions[k + 1] = '\0';
+  option* table = new (parse.Table) option[MaxLongOptions + 1];
   int n = 0;
   for (; longOptions[n].Name != nullptr && n < MaxLongOptions; ++n)
-    Table[n] = option{longOptions[n].Name, longOptions[n].TakesValue ? required_argument : no_argument, nullptr,
+    table[n] = option{longOptions[n].Name, longOptions[n].TakesValue ? required_argument : no_argument, nullptr,
                       longOptions[n].Code};
-  Table[n] = option{nullptr, 0, nullptr, 0};
+  table[n] = option{nullptr, 0, nullptr, 0};
+  parse.ShortWord[0] = '-';
+  parse.ShortWord[1] = parse.ShortWord[2] = '\0';
   opterr = 0;
   optind = 0;  // 0: a full restart of the parse in the GNU library
 }
 
-int NextCommandOption(const char** value) {
-  const int code = getopt_long(Count + 1, Values, ShortOptions, Table, nullptr);
+int NextCommandOption(CommandOptions& parse, const char** value) {
+  const int code = getopt_long(parse.Count + 1, parse.Values, parse.ShortOptions, TableOf(parse), nullptr);
   *value = optarg;
   if (code == -1) return OptionsEnd;
   if (code == '?' || code == ':') {
     // The word as given: the whole argument for a long option, else "-x".
-    static char shortWord[3] = {'-', 0, 0};
-    const char* word = Values[optind - 1];
+    const char* word = parse.Values[optind - 1];
     if (optopt != 0 && !(word[0] == '-' && word[1] == '-')) {
-      shortWord[1] = char(optopt);
-      word = shortWord;
+      parse.ShortWord[1] = char(optopt);
+      word = parse.ShortWord;
     }
     *value = word;
     return code == '?' ? UnknownOption : MissingValue;
@@ -50,4 +55,4 @@ int NextCommandOption(const char** value) {
   return code;
 }
 
-int FirstOperand() { return optind; }
+int FirstOperand(const CommandOptions&) { return optind; }

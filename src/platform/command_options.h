@@ -2,6 +2,10 @@
 // getopt_long: short options that may be grouped ("-d5", "-d 5"), long ones
 // that may be abbreviated ("--dec=5", "--decimals 5"), operands anywhere
 // (they are moved behind the options), and "--" ending the options.
+//
+// A parse's state is the caller's CommandOptions.  getopt_long keeps a
+// cursor of its own in the C library, so one parse runs at a time: a
+// program's parse of its own command line.
 #pragma once
 
 // One long option: its name, whether it takes a value, and the code that
@@ -17,14 +21,27 @@ constexpr int OptionsEnd = -1;
 constexpr int UnknownOption = '?';
 constexpr int MissingValue = ':';
 
+constexpr int MaxLongOptions = 16;
+
+// One parse: the words, and the tables in getopt's form.
+struct CommandOptions {
+  int Count;
+  char** Values;
+  char ShortOptions[64];
+  // The getopt table (struct option's fields, laid out by the room).
+  alignas(void*) unsigned char Table[(MaxLongOptions + 1) * 4 * sizeof(void*)];
+  char ShortWord[3];  // "-x" of an unknown or incomplete short option
+};
+
 // Starts a parse of values[1..count]; shortOptions as getopt's ("d:n:o:h"),
-// longOptions ended by one with a null Name (at most 16 in all).
-void StartCommandOptions(int count, char** values, const char* shortOptions, const LongOption* longOptions);
+// longOptions ended by one with a null Name (at most MaxLongOptions in all).
+void StartCommandOptions(CommandOptions& parse, int count, char** values, const char* shortOptions,
+                         const LongOption* longOptions);
 
 // The next option's code, its value in *value (or null); UnknownOption or
 // MissingValue with the word that was given in *value; OptionsEnd when the
 // options are done.
-int NextCommandOption(const char** value);
+int NextCommandOption(CommandOptions& parse, const char** value);
 
 // After OptionsEnd: the index of the first operand in values.
-int FirstOperand();
+int FirstOperand(const CommandOptions& parse);

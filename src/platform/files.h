@@ -88,8 +88,9 @@ struct OutputLeftover {
 };
 OutputLeftover LeftoverOf(const OpenedOutput& output);
 
-// The file operations behind one table, so that a test can make "the third
-// write fails" a one-line change.
+// The file operations behind one table, handed to every reader and writer
+// that uses them (as a connection is handed its file system), so that a test
+// can make "the third write fails" a one-line change in a table of its own.
 struct FileOperations {
   // true when name can be opened for reading and is not a folder; never
   // waits, changes nothing, leaves nothing open.
@@ -118,6 +119,5 @@ struct FileOperations {
   void (*AbandonOutput)(OpenedOutput& output);
 };
 
-// The table in force; it starts as SystemFileOperations.
-extern FileOperations Files;
+// The system's own operations.
 extern const FileOperations SystemFileOperations;

@@ -1,6 +1,7 @@
 // The process: its start, its parameters, its own file, its end.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The services of the system that must be in place before anything else:
@@ -19,9 +20,14 @@ struct ProgramParameters {
 };
 ProgramParameters ObtainProgramParameters(int argc, char** argv);
 
-// The full file name of the running program as the system reports it; the
-// empty text when it reports none.
-const char* ProgramPath();
+// The most bytes the full file name of a program takes, with its closing NUL,
+// on any system here (the longest Windows path, 32767 units, in UTF-8).
+constexpr size_t ProgramPathCapacity = 3 * 32768 + 1;
+
+// Puts the full file name of the running program, as the system reports it,
+// in out (which holds capacity bytes) with a closing NUL: the empty text when
+// it reports none, and a name cut at capacity - 1 bytes.  Gives its length.
+size_t ObtainProgramPath(char* out, size_t capacity);
 
 // The start of the program's own image: code locations in stop reports are
 // counted from it, so they are the same from run to run.

@@ -36,7 +36,7 @@
 
 #include "pooling/float_env.h"
 
-thread_local SoftFloatState SoftFloat = {0, false, false, nullptr};
+thread_local SoftFloatState SoftFloat = {0, true, nullptr};
 
 namespace soft_extended {
 
@@ -614,10 +614,15 @@ ExtendedBits FromDouble(double value) {
   return Pack(negative, e - 1023 + ExponentBias, IntegerBit | (fraction << 11));
 }
 
-[[gnu::noinline]] void StopForFault(uint8_t flags) {
+[[gnu::noinline]] void TrapFault(uint8_t flags) {
   // The return address lies just past the call; one byte back is inside it.
   const uintptr_t caller = reinterpret_cast<uintptr_t>(__builtin_return_address(0)) - 1;
-  if (SoftFloat.Stop != nullptr) SoftFloat.Stop(FloatFaultNumber(flags), caller);
+  // The fault as the unit's trap reports it: the flags raised, under the
+  // run's control word.
+  const ArithmeticFault fault{false, flags, RunControlWord, caller};
+  if (SoftFloat.Trap != nullptr) SoftFloat.Trap(fault);
+  // No trap installed and a fault unmasked: a fault of the program (the
+  // library runs every operation masked), which its caller is told of.
   throw std::logic_error("an unmasked fault of the 80-bit arithmetic outside a run");
 }
 

@@ -9,28 +9,26 @@
 //
 // Every operation raises its flags into the model of the unit's status word;
 // one that raises invalid, division by zero or overflow outside a masked
-// section stops the run there, with the number of the fault (207, 200, 205,
-// in that precedence), before its result is stored anywhere.
+// section is a fault, handed to the trap that the program installed
+// (TrapFloatFaults, float_env.h) before its result is stored anywhere, as
+// the unit's trap takes it.
 #pragma once
 
 #include <bit>
 #include <cstdint>
 
-// What ends the run at an unmasked fault: the stop number and the address
-// of the faulting operation.  It does not return.
-using SoftFaultStop = void (*)(int number, uintptr_t place);
+#include "platform/fault_trap.h"
 
-// The model of the unit's state: the sticky flags and the fault masks, one
-// for each thread, as each thread has its own unit; and the stop at an
-// unmasked fault, which the run's start-up installs as it would install the
-// unit's trap (float_start_software.cpp).  Without it (the library, which
-// runs every operation masked) an unmasked fault is a fault of the program
-// and is thrown as std::logic_error.
+// The model of the unit's state: the sticky flags, the fault masks and the
+// trap, one for each thread, as each thread has its own unit.  A thread
+// starts with every fault masked, as a library's caller finds the unit; a
+// program's start-up unmasks the run's faults (InitFloatEnvironment) and
+// installs its trap.  An unmasked fault without a trap is a fault of the
+// program, thrown as std::logic_error (a library's entry points catch it).
 struct SoftFloatState {
   uint8_t Flags;        // the sticky exception flags (FloatInvalid ...)
-  bool Masked;          // in a masked section: no operation stops the run
-  bool Unlocated;       // stops are reported without a location (FFFF:FFFF)
-  SoftFaultStop Stop;   // null until the run's start-up
+  bool Masked;          // every fault masked: no operation faults
+  FaultHandler Trap;    // where an unmasked fault goes (the program's stop)
 };
 extern thread_local SoftFloatState SoftFloat;
 
@@ -90,15 +88,15 @@ uint64_t TruncToUint64(ExtendedBits a);
 // the unit loads it).
 ExtendedBits FromDouble(double value);
 
-// Records flags in the state; stops the run when they hold a run fault and no
-// section masks it.  The operations are inlined, so the stop, which names the
-// place it was called from, names the place of the faulting operation.
-[[noreturn]] void StopForFault(uint8_t flags);
+// Records flags in the state; traps when they hold a run fault and nothing
+// masks it.  The operations are inlined, so the trap, which is handed the
+// place it was called from, is handed the place of the faulting operation.
+[[noreturn]] void TrapFault(uint8_t flags);
 [[gnu::always_inline]] inline void Raise(uint8_t flags) {
   if (flags == 0) return;
   SoftFloat.Flags |= flags;
   if ((flags & FloatRunFaults) != 0 && !SoftFloat.Masked) [[unlikely]]
-    StopForFault(flags);
+    TrapFault(flags);
 }
 
 }  // namespace soft_extended

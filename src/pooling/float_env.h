@@ -1,5 +1,5 @@
-// The floating-point environment of a run: the control word, the way an
-// unmasked fault becomes the numbered run-time stop, and masked sections.
+// The floating-point environment of a run: the control word, the trap that
+// an unmasked fault reaches, and masked sections.
 // One interface for both backends of Extended (see pooling/extended.h): the
 // x87 backend loads the word into the unit and traps faults; the software
 // backend keeps the same word and the sticky flags beside its arithmetic and
@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "platform/fault_trap.h"
 #include "pooling/extended.h"
 
 // The control word of a run: 64-bit precision, rounding to nearest with ties
@@ -19,14 +20,17 @@ constexpr uint16_t RunControlWord = 0x1332;
 // the unit's default results themselves.
 constexpr uint16_t MaskedControlWord = 0x133F;
 
-// Resets the unit (or its model), loads RunControlWord and installs the fault
-// handler; the stop report names the faulting place of the program.  Called once at start-up,
-// before any floating-point operation.
+// Resets the unit (or its model) and loads RunControlWord.  Called once at a
+// program's start-up, before any floating-point operation.
 void InitFloatEnvironment();
 
-// The windowed program's form: the same environment, but a fault is reported
-// without a location (FFFF:FFFF).
-void InitFloatEnvironmentWindowed();
+// Sends every unmasked fault to handler, which must not return: the
+// program's stop at the faulting operation.  Installed by a program's
+// start-up alone (a library's calls run inside EnterCallerFloat, where no
+// fault is unmasked).  On the unit it is the platform's trap
+// (platform/fault_trap.h); the software model calls it from the faulting
+// operation, with the flags raised as the status word.
+void TrapFloatFaults(FaultHandler handler);
 
 // The stop number for the unmasked faults raised by one operation, given as
 // the exception bits of the status word (FloatInvalid ... FloatInexact):

@@ -6,6 +6,13 @@
 
 #include <cstring>
 
+void InitFloatEnvironment() {
+  SoftFloat.Flags = 0;
+  SoftFloat.Masked = false;
+}
+
+void TrapFloatFaults(FaultHandler handler) { SoftFloat.Trap = handler; }
+
 MaskedFloatSection EnterMaskedFloat() {
   MaskedFloatSection section{CurrentControlWord()};
   SoftFloat.Masked = true;
@@ -26,7 +33,8 @@ CallerFloat EnterCallerFloat() {
   static_assert(sizeof(SoftFloatState) <= sizeof(CallerFloat::Saved));
   CallerFloat caller;
   memcpy(caller.Saved, &SoftFloat, sizeof(SoftFloatState));
-  SoftFloat = SoftFloatState{0, true, true, SoftFloat.Stop};
+  SoftFloat.Flags = 0;
+  SoftFloat.Masked = true;
   return caller;
 }
 

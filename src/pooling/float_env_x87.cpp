@@ -1,12 +1,17 @@
 // The floating-point environment on the x87 unit (see float_env.h): the
-// masked sections, the caller's environment saved and given back, and the
-// control word in force.  Nothing here traps or stops: the run's start-up
-// with its fault trap is float_start_x87.cpp.
+// run's control word, the masked sections, the caller's environment saved
+// and given back.  The trap of the run's faults is float_trap_x87.cpp, apart,
+// so that a library that links these installs no handler.
 #include "pooling/float_env.h"
 
 #include <cstdint>
 
 #include "pooling/x87_control.h"
+
+void InitFloatEnvironment() {
+  asm volatile("fninit" ::: "memory");
+  LoadX87ControlWord(RunControlWord);
+}
 
 MaskedFloatSection EnterMaskedFloat() {
   MaskedFloatSection section;

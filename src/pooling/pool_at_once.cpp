@@ -44,10 +44,6 @@ struct VariableTerms {
   Extended PooledDeviation;               // SX, sample form
 };
 
-// In storage of the thread's own (not a frame the compiler might keep in
-// registers), so that every term is stored before the flags are looked at.
-thread_local VariableTerms Terms[StatsCapacity + 1];
-
 // The counts as PoolPair takes them: exact integers, "count - 1" on 16 bits;
 // their total fits 16 bits (the caller has checked it).
 struct Counts {
@@ -93,6 +89,10 @@ bool PoolSamplesAtOnce(const SampleStats& first, const SampleStats& second, int 
   // arithmetic: the loop reports it from its own place.
   if (!TotalSizeFits(first.Size, second.Size)) return false;
   const Counts c = CountsOf(first.Size, second.Size);
+  // The terms live in memory, not in registers the compiler might keep them
+  // in: the barrier after they are computed takes their address, so every
+  // term is stored before the flags are looked at.
+  VariableTerms Terms[StatsCapacity + 1];
   MaskedFloatSection masked = EnterMaskedFloat();
   bool stored = true;
 
@@ -100,6 +100,7 @@ bool PoolSamplesAtOnce(const SampleStats& first, const SampleStats& second, int 
     ComputeTerms(c, WidenReal6Quick(first.Means[k]), WidenReal6Quick(first.StdDevs[k]),
                  WidenReal6Quick(second.Means[k]), WidenReal6Quick(second.StdDevs[k]), Terms[k]);
   }
+  asm volatile("" ::"r"(Terms) : "memory");
 
   // A row's correlations are narrowed after the row: by then the unit has
   // stored them, and reading their bits does not wait for each division.

@@ -20,12 +20,14 @@ Extended Real6ToExtended(Real6 value) {
   return ExtendedFromBits(bits);
 }
 
-bool NarrowToReal6(Extended value, Real6& result) {
+bool ExtendedToReal6(Extended value, Real6& result) {
   ExtendedBits bits = BitsOf(value);
   int e = int(bits.SignExponent & 0x7FFF) - ExponentDifference;
-  result = Real6{};
   // Zero, a denormal or a magnitude below 2^-128: six zero bytes, no report.
-  if (e <= 0) return true;
+  if (e <= 0) {
+    result = Real6{};
+    return true;
+  }
   // 2^127 and beyond, an infinity or a NaN.
   if (e >= 256) return false;
   // The upper 40 bits, plus the first bit dropped: ties away from zero.
@@ -35,6 +37,7 @@ bool NarrowToReal6(Extended value, Real6& result) {
     ++e;
     if (e >= 256) return false;
   }
+  // Only a value that fits is stored: above the range result stays as it was.
   uint64_t field = (kept & FractionMask) | (uint64_t(bits.SignExponent >> 15) << 39);
   result.Bytes[0] = uint8_t(e);
   for (int i = 1; i <= 5; ++i) {

@@ -17,12 +17,11 @@ struct Real6 {
 // The exact widening; any pattern with e = 0 reads as +0.0.
 Extended Real6ToExtended(Real6 value);
 
-// The narrowing: rounds to nearest with ties away from zero, gives zero below
-// the range and stops the run with report 205 above it.
-Real6 ExtendedToReal6(Extended value);
-
-// The same narrowing; false (and no report) where it would stop the run.
-bool NarrowToReal6(Extended value, Real6& result);
+// The narrowing: rounds to nearest with ties away from zero and gives zero
+// below the range; false above it (2^127 or more, an infinity, a NaN), where
+// the run stops with 205 (FloatOverflowStop, runtime/outcome.h) and result
+// is left as it was.
+[[nodiscard]] bool ExtendedToReal6(Extended value, Real6& result);
 
 // Truncates toward zero to a signed 32-bit integer (under a control word of
 // its own, every fault masked) and keeps the low 16 bits.

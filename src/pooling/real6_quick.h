@@ -61,8 +61,9 @@ inline bool NarrowToReal6Quick(Extended value, Real6& out) {
 // without a branch on the value: nothing waits for its bits but the store.
 // Whether the value lies below the range is decided by its own exponent,
 // before the rounding's carry: a value under 2^-128 that would round up to
-// it is zero, as in the plain routine.
-inline void NarrowSmallToReal6Quick(Extended value, Real6& out) {
+// it is zero, as in the plain routine.  With negate, the value's sign is
+// turned over first (the narrowing of -value; a zero stays six zero bytes).
+inline void NarrowSmallToReal6Quick(Extended value, Real6& out, bool negate = false) {
   const ExtendedBits bits = BitsOf(value);
   const uint64_t significand = bits.Significand;
   const uint16_t signExponent = bits.SignExponent;
@@ -70,7 +71,7 @@ inline void NarrowSmallToReal6Quick(Extended value, Real6& out) {
   const int64_t unrounded = int64_t(signExponent & 0x7FFF) - 16254;
   const int64_t e = unrounded + int64_t(kept >> 40);
   const uint64_t image = (uint64_t(e) | ((kept & ((uint64_t(1) << 39) - 1)) << 8) |
-                          (uint64_t(signExponent >> 15) << 47)) &
+                          (uint64_t((signExponent >> 15) ^ unsigned(negate)) << 47)) &
                          (unrounded > 0 ? ~uint64_t(0) : 0);
   memcpy(out.Bytes.data(), &image, 6);
 }

@@ -11,6 +11,7 @@
 // Nothing is written before every file has been read and pooled.
 #include "pooltool/exact_run.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,10 @@
 #include "pooltool/input_faults.h"
 #include "pooltool/pool_output.h"
 #include "pooltool/report.h"
-#include "runtime/stop.h"
 #include "statsfile/layout.h"
+#include "stop/stop.h"
 
 namespace {
-
-SampleInput Input;
 
 // The size of a sample: a whole number >= 1 of at most 19 digits.
 bool SampleSize(const char* name, int n, const ExactNumber& number, const InputFault& last, BigInteger& size) {
@@ -63,6 +62,8 @@ int RunExactPool(const PoolOptions& options) {
   std::vector<ExactNumber> elements;
   InputFault fault;
   bool impossible = false;
+  std::unique_ptr<SampleInput> input(new SampleInput);
+  SampleInput& Input = *input;
 
   // Step 1.
   for (size_t f = 0; f < options.Files.size(); ++f) {

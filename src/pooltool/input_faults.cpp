@@ -4,7 +4,7 @@
 #include "platform/break_event.h"
 #include "pooltool/element_names.h"
 #include "pooltool/report.h"
-#include "runtime/stop.h"
+#include "stop/stop.h"
 #include "statsfile/layout.h"
 
 std::string TokenText(const uint8_t* token, size_t length) {
@@ -33,11 +33,8 @@ constexpr SampleInputHooks BreakEndsReading{BreakGiven, nullptr, nullptr};
 }  // namespace
 
 bool OpenReported(SampleInput& input, const char* name) {
-  input.Hooks = &BreakEndsReading;
-  int outcome;
-  while ((outcome = OpenSampleInput(input, name)) == FileInterrupted) {
-    if (BreakRaised()) Halt(ExitBreak);
-  }
+  const int outcome = OpenSampleInput(input, name, &BreakEndsReading);
+  if (outcome == FileInterrupted) Halt(ExitBreak);
   if (outcome == 0) return true;
   Say(FileLabel(name) + ": cannot open: " + OutcomeText(outcome));
   return false;

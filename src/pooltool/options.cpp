@@ -35,11 +35,12 @@ bool IsStandard(const char* name) { return name[0] == '\0' || (name[0] == '-' &&
 
 OptionsOutcome ParsePoolOptions(int count, char** values, PoolOptions& options, std::string& problem) {
   options = PoolOptions{-1, DefaultDecimals, false, "", false, false, {}};
-  StartCommandOptions(count, values, "n:d:o:h", LongOptions);
+  CommandOptions parse;
+  StartCommandOptions(parse, count, values, "n:d:o:h", LongOptions);
   bool help = false, version = false;
   for (;;) {
     const char* value = nullptr;
-    const int code = NextCommandOption(&value);
+    const int code = NextCommandOption(parse, &value);
     if (code == OptionsEnd) break;
     switch (code) {
       case 'n':
@@ -72,7 +73,7 @@ OptionsOutcome ParsePoolOptions(int count, char** values, PoolOptions& options, 
   if (help) return OptionsOutcome::Help;
   if (version) return OptionsOutcome::Version;
   bool standardNamed = false;
-  for (int k = FirstOperand(); k <= count; ++k) {
+  for (int k = FirstOperand(parse); k <= count; ++k) {
     const char* name = values[k];
     if (IsStandard(name)) {
       if (standardNamed) {

@@ -4,15 +4,11 @@
 #include "platform/break_event.h"
 #include "platform/files.h"
 #include "pooltool/report.h"
-#include "runtime/stop.h"
 #include "statsfile/leftover_notice.h"
 #include "statsfile/whole_output.h"
+#include "stop/stop.h"
 
 namespace {
-
-bool BreakGiven(void*) { return BreakRaised(); }
-
-constexpr StopQuery StopAtBreak{BreakGiven, nullptr};
 
 bool Failed(const char* name, const char* what, int outcome) {
   if (outcome == FileInterrupted) Halt(ExitBreak);
@@ -22,10 +18,10 @@ bool Failed(const char* name, const char* what, int outcome) {
 
 }  // namespace
 
-bool WritePoolOutput(const char* name, const char* bytes, size_t count) {
+bool WritePoolOutput(const char* name, const char* bytes, size_t count, const FileOperations& files) {
   if (name[0] == '\0') {
     if (StandardStreamClosed(StandardStream::Output)) return Failed("-", "write standard output", ClosedStreamError);
-    const int outcome = WriteWholeFile(StandardFile(StandardStream::Output), bytes, count, true, StopAtBreak);
+    const int outcome = WriteWholeFile(files, StandardFile(StandardStream::Output), bytes, count, true, BreakHook);
     if (outcome == FileInterrupted) Halt(ExitBreak);
     if (outcome != 0) {
       Say("cannot write standard output: " + OutcomeText(outcome));
@@ -35,7 +31,7 @@ bool WritePoolOutput(const char* name, const char* bytes, size_t count) {
   }
   OutputStep failed;
   OutputLeftover left;
-  const int outcome = PutWholeOutput(name, bytes, count, StopAtBreak, &failed, nullptr, &left);
+  const int outcome = PutWholeOutput(files, name, bytes, count, BreakHook, &failed, nullptr, &left);
   if (outcome != 0) Failed(name, failed == OutputStep::Create ? "create" : "write", outcome);
   // After the failure, where the complete result is; or a temporary file
   // that could not be removed.

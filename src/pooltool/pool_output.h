@@ -7,7 +7,10 @@
 
 #include <cstddef>
 
-// Writes bytes to name ("" for standard output); false after a failure,
-// which has been reported.  A break before the commit point ends the run
-// with ExitBreak, leaving the earlier file.
-bool WritePoolOutput(const char* name, const char* bytes, size_t count);
+#include "platform/files.h"
+
+// Writes bytes to name ("" for standard output) through files; false after
+// a failure, which has been reported.  A break before the commit point ends
+// the run with ExitBreak, leaving the earlier file.
+bool WritePoolOutput(const char* name, const char* bytes, size_t count,
+                     const FileOperations& files = SystemFileOperations);

@@ -10,9 +10,8 @@
 #include "pooltool/exact_run.h"
 #include "pooltool/options.h"
 #include "pooltool/report.h"
-#include "runtime/break_signal.h"
 #include "runtime/standard_write.h"
-#include "runtime/stop.h"
+#include "stop/stop.h"
 
 namespace {
 
@@ -36,10 +35,6 @@ const char HelpText[] =
     "Exit status: 0 success, 1 a problem with an input or the output, 2 a usage\n"
     "error; with --chain a step that stops exits with its run-time error number.\n";
 
-// A break that the programs' own stages act on (the chain's reading) ends
-// the run as one seen here does.
-[[noreturn]] void EndOnBreak() { Halt(ExitBreak); }
-
 void WriteOut(const std::string& text) { WriteWholeToStandard(StandardStream::Output, text.data(), text.size()); }
 
 }  // namespace
@@ -47,7 +42,6 @@ void WriteOut(const std::string& text) { WriteWholeToStandard(StandardStream::Ou
 void RunPoolTool(int argc, char** argv) {
   StartProcessServices();
   InstallBreakHandler();
-  SetBreakAction(EndOnBreak);
   InitFloatEnvironment();
   const ProgramParameters given = ObtainProgramParameters(argc, argv);
   PoolOptions options;

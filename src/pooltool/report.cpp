@@ -1,8 +1,17 @@
 // bimix-pool's messages (see report.h).
 #include "pooltool/report.h"
 
+#include "platform/break_event.h"
 #include "platform/files.h"
 #include "runtime/standard_write.h"
+
+namespace {
+
+bool BreakWasRaised(void*) { return BreakRaised(); }
+
+}  // namespace
+
+const InterruptHook BreakHook{BreakWasRaised, nullptr};
 
 void Say(const std::string& text) {
   const std::string line = "bimix-pool: " + text + "\n";

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "runtime/outcome.h"
+
 // Writes "bimix-pool: " + text and a line end to standard error.
 void Say(const std::string& text);
 
@@ -12,6 +14,10 @@ std::string FileLabel(const char* name);
 
 // The text of a platform outcome (platform/files.h).
 std::string OutcomeText(int outcome);
+
+// What bimix-pool's reads and writes are asked while they wait and between
+// blocks: whether a break was raised.
+extern const InterruptHook BreakHook;
 
 // The exit codes.
 constexpr int ExitSuccess = 0;

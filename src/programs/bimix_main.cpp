@@ -4,14 +4,13 @@
 #include "console/text_window.h"
 #include "console/window_face.h"
 #include "driver/run.h"
-#include "pooling/float_env.h"
 
 namespace {
 
 const Deliverable WindowProgram = {
     49,                            // MaxItems
     &WindowConsole,                // Console
-    InitFloatEnvironmentWindowed,  // faults are reported at FFFF:FFFF
+    FaultPlace::Unlocated,         // faults are reported at FFFF:FFFF
     ShowStopReportInBox,
     CloseWindowAndEnd,
 };

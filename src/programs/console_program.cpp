@@ -4,12 +4,11 @@
 
 #include "console/terminal_console.h"
 #include "driver/finish.h"
-#include "pooling/float_env.h"
 
 const Deliverable ConsoleProgram = {
-    50,                  // MaxItems
-    &TerminalConsole,    // Console
-    InitFloatEnvironment,
-    nullptr,             // the stop report goes to standard output
+    50,                       // MaxItems
+    &TerminalConsole,         // Console
+    FaultPlace::AtOperation,  // a fault's report names the faulting operation
+    nullptr,                  // the stop report goes to standard output
     FinishConsoleRun,
 };

@@ -190,15 +190,16 @@ __attribute__((always_inline)) inline size_t FormatValueQuick(const Real6& value
   const int kept = exponent + 11;
   if (kept >= 18) {
     // All 18 digits: E + 1 before the point, the rest after it, then zeros.
-    char digits[18];
-    WriteDigits(integer, 18, digits);
+    // They are written in place, and those after the point moved one on.
     const int before = exponent + 1;
     const size_t textLength = sign + size_t(before) + 11;
     size_t length = textLength < width ? width - textLength : 0;
     if (sign != 0) out[length++] = '-';
-    for (int k = 0; k < before; ++k) out[length++] = digits[k];
-    out[length++] = '.';
-    for (int k = before; k < 18; ++k) out[length++] = digits[k];
+    char* const digits = out + length;
+    WriteDigits(integer, 18, digits);
+    memmove(digits + before + 1, digits + before, size_t(18 - before));
+    digits[before] = '.';
+    length += 19;
     for (int k = 18; k < before + 10; ++k) out[length++] = '0';
     return length;
   }

@@ -61,16 +61,19 @@ inline size_t LaySizeLine(char* at, const char* digits, size_t length) {
 // Field(place, i, j) for each value (j is i for a mean or a standard
 // deviation; [i][j] stands at position i of correlation line j), LineEnd()
 // after each line, and SizeLine() for the last line before its line end.
+// Each gives true to go on; the walk ends at the first false and gives false.
 template <class Sink>
-void WriteLayout(int n, Sink& sink) {
-  for (int i = 1; i <= n; ++i) sink.Field(ValuePlace::Mean, i, i);
-  sink.LineEnd();
-  for (int i = 1; i <= n; ++i) sink.Field(ValuePlace::StdDev, i, i);
-  sink.LineEnd();
+[[nodiscard]] bool WriteLayout(int n, Sink& sink) {
+  for (int i = 1; i <= n; ++i)
+    if (!sink.Field(ValuePlace::Mean, i, i)) return false;
+  if (!sink.LineEnd()) return false;
+  for (int i = 1; i <= n; ++i)
+    if (!sink.Field(ValuePlace::StdDev, i, i)) return false;
+  if (!sink.LineEnd()) return false;
   for (int j = 1; j <= n; ++j) {
-    for (int i = 1; i <= n; ++i) sink.Field(i == j ? ValuePlace::Diagonal : ValuePlace::Correlation, i, j);
-    sink.LineEnd();
+    for (int i = 1; i <= n; ++i)
+      if (!sink.Field(i == j ? ValuePlace::Diagonal : ValuePlace::Correlation, i, j)) return false;
+    if (!sink.LineEnd()) return false;
   }
-  sink.SizeLine();
-  sink.LineEnd();
+  return sink.SizeLine() && sink.LineEnd();
 }

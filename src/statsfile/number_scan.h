@@ -95,9 +95,9 @@ struct CommonForm {
 };
 
 // Scans a token of the common form at bytes, whose data end at `end` with a
-// 0 byte (*end == 0) and seven more bytes that may be loaded; gives the
-// token's length, or 0 (form unset) when the token is not of that form or is
-// not ended before `end`.
+// byte that is no digit (in an input's block the end byte, BlockEndByte) and
+// seven more bytes that may be loaded; gives the token's length, or 0 (form
+// unset) when the token is not of that form or is not ended before `end`.
 __attribute__((always_inline)) inline size_t ScanCommonForm(const uint8_t* bytes, const uint8_t* end,
                                                             CommonForm& form) {
   const uint8_t* at = bytes;
@@ -135,6 +135,5 @@ __attribute__((always_inline)) inline size_t ScanCommonNumber(const uint8_t* byt
 // is exact and the narrowing keeps the sign apart, so the sign goes straight
 // into the Real6 (a zero stays six zero bytes).
 inline void StoreScannedNumber(const ScannedNumber& number, Real6& stored) {
-  NarrowSmallToReal6Quick(number.Magnitude, stored);  // below 10^19
-  if (number.Negative && stored.Bytes[0] != 0) stored.Bytes[5] |= 0x80;
+  NarrowSmallToReal6Quick(number.Magnitude, stored, number.Negative);  // below 10^19
 }

@@ -1,16 +1,17 @@
 // PutWholeOutput (see whole_output.h).
 #include "statsfile/whole_output.h"
 
-int WriteWholeFile(SystemFile file, const char* bytes, size_t count, bool committed, StopQuery stopRequested) {
+int WriteWholeFile(const FileOperations& ops, SystemFile file, const char* bytes, size_t count, bool committed,
+                   const InterruptHook& hook) {
   size_t done = 0;
   while (done < count) {
-    if (!committed && stopRequested()) return FileInterrupted;
+    if (!committed && hook.Interrupted()) return FileInterrupted;
     size_t put = 0;
-    const int outcome = Files.Write(file, bytes + done, count - done, put);
+    const int outcome = ops.Write(file, bytes + done, count - done, put);
     if (outcome == FileInterrupted) {
-      // A write that waited for a pipe or a device: a stop requested ends
-      // it, committed or not, for no file is cut short there.
-      if (stopRequested()) return FileInterrupted;
+      // A write that waited for a pipe or a device: a break ends it,
+      // committed or not, for no file is cut short there.
+      if (hook.Interrupted()) return FileInterrupted;
       continue;
     }
     if (outcome != 0) return outcome;
@@ -22,44 +23,44 @@ int WriteWholeFile(SystemFile file, const char* bytes, size_t count, bool commit
 
 namespace {
 
-int PutOpened(OpenedOutput& output, const char* name, const char* bytes, size_t count, StopQuery stopRequested,
-              OutputStep* failed) {
+int PutOpened(const FileOperations& ops, OpenedOutput& output, const char* name, const char* bytes, size_t count,
+              const InterruptHook& hook, OutputStep* failed) {
   *failed = OutputStep::Create;
-  if (stopRequested()) return FileInterrupted;
-  int outcome = Files.CreateOutput(name, output);
+  if (hook.Interrupted()) return FileInterrupted;
+  int outcome = ops.CreateOutput(name, output);
   if (outcome != 0) return outcome;
   *failed = OutputStep::Write;
   bool committed = false;
   if (!output.Replacing) {
-    if (stopRequested()) {
-      Files.AbandonOutput(output);
+    if (hook.Interrupted()) {
+      ops.AbandonOutput(output);
       return FileInterrupted;
     }
-    outcome = Files.BeginDirectOutput(output);
+    outcome = ops.BeginDirectOutput(output);
     if (outcome != 0) {
-      Files.AbandonOutput(output);
+      ops.AbandonOutput(output);
       return outcome;
     }
     committed = true;
   }
-  outcome = WriteWholeFile(output.File, bytes, count, committed, stopRequested);
+  outcome = WriteWholeFile(ops, output.File, bytes, count, committed, hook);
   if (outcome != 0) {
     // Before the commit point this leaves the earlier file; after it, it
     // closes what the direct write held.
-    Files.AbandonOutput(output);
+    ops.AbandonOutput(output);
     return outcome;
   }
-  return Files.CommitOutput(output);
+  return ops.CommitOutput(output);
 }
 
 }  // namespace
 
-int PutWholeOutput(const char* name, const char* bytes, size_t count, StopQuery stopRequested, OutputStep* failed,
-                   PendingOutput* state, OutputLeftover* left) {
+int PutWholeOutput(const FileOperations& ops, const char* name, const char* bytes, size_t count,
+                   const InterruptHook& hook, OutputStep* failed, PendingOutput* state, OutputLeftover* left) {
   OpenedOutput output;
   output.State = state;
   output.Length = count;
-  const int outcome = PutOpened(output, name, bytes, count, stopRequested, failed);
+  const int outcome = PutOpened(ops, output, name, bytes, count, hook, failed);
   if (left != nullptr) *left = *failed == OutputStep::Write ? LeftoverOf(output) : OutputLeftover{nullptr, false};
   return outcome;
 }

@@ -6,9 +6,16 @@
 #include <cstddef>
 
 #include "pooling/stats.h"
+#include "runtime/outcome.h"
 #include "statsfile/format_value.h"
+#include "statsfile/text_output.h"
 
-void WriteTotals(int n, const char* outputName, const TotalStats& totals);
+// Creates the output file outputName in file (text_output.h: the empty name
+// is standard output), writes the totals of n variables and closes it; gives
+// the first failed operation's outcome (a stop with its number, or a break
+// before the commit point), after which nothing more was written.
+Outcome WriteTotals(TextOutput& file, const FileOperations& ops, const InterruptHook& hook, int n,
+                    const char* outputName, const TotalStats& totals);
 
 // The most bytes the totals of StatsCapacity variables take.
 constexpr size_t MaxTotalsBytes =

@@ -8,7 +8,8 @@
 // A program's run ends the process, and in this room the end of the process
 // is the end of the host's call (platform/enclosed_run.h): a jump back to it.
 // BimixD's run keeps its state in the driver's static records, plain data
-// (checked below), and holds no object with a destructor on its frames: the
+// (driver/run.cpp checks its record, and the records below are checked
+// here), and holds no object with a destructor on its frames: the
 // module is built with C++ exceptions, and a frame with a destructor would
 // take the jump for one and trap, which the Node wrapper's cases of every
 // stop of the program would show (tests/web/node_wrapper_test.py).  So the

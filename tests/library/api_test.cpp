@@ -790,6 +790,35 @@ TEST(ArgumentsTest, NullArgumentsAreRefusedByName) {
   EXPECT_EQ(bimix_chain_new(51), nullptr);
 }
 
+TEST(ArgumentsTest, APoolOrChainThatCannotBeMadeSaysWhy) {
+  struct Case {
+    bool Made;
+    const char* Detail;
+  };
+  bimix_error pool_error, chain_error, low_error;
+  bimix_pool* inferring = bimix_pool_create(-7, &pool_error);
+  EXPECT_NE(inferring, nullptr);
+  EXPECT_EQ(bimix_pool_variables(inferring), -1);
+  bimix_pool_free(inferring);
+  const Case cases[] = {
+      {bimix_pool_create(501, &pool_error) != nullptr, "n is 501, not 0 to 500"},
+      {bimix_chain_create(51, &chain_error) != nullptr, "n is 51, not 0 to 50 (or BIMIX_INFER)"},
+      {bimix_chain_create(-2, &low_error) != nullptr, "n is -2, not 0 to 50 (or BIMIX_INFER)"},
+  };
+  const bimix_error* errors[] = {&pool_error, &chain_error, &low_error};
+  for (size_t k = 0; k < 3; ++k) {
+    EXPECT_FALSE(cases[k].Made) << cases[k].Detail;
+    EXPECT_EQ(errors[k]->kind, BIMIX_BAD_ARGUMENT) << cases[k].Detail;
+    EXPECT_STREQ(errors[k]->detail, cases[k].Detail);
+  }
+  char message[256];
+  bimix_error_text(&pool_error, message, sizeof message);
+  EXPECT_NE(std::string(message).find("n is 501, not 0 to 500"), std::string::npos) << message;
+  bimix_chain* chain = bimix_chain_create(BIMIX_INFER, nullptr);
+  EXPECT_NE(chain, nullptr);
+  bimix_chain_free(chain);
+}
+
 TEST(ArgumentsTest, TheRecordsTakeNoBytesAsAnEmptyInputAndABufferOfTheTextsLength) {
   auto sample = std::make_unique<bimix_sample>(), totals = std::make_unique<bimix_sample>();
   bimix_error error;

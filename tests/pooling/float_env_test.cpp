@@ -1,6 +1,6 @@
 // The floating-point environment of a run: the control word, which faults
-// stop the run with which number, and that a fault stops it before anything
-// further is stored.
+// give which stop number, and the masked sections (the stop at a fault
+// itself is the programs', tests/stop/fault_stop_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -84,60 +84,6 @@ TEST(FloatEnvTest, MaskedSectionsGiveTheDefaultResultsAndTheirFlags) {
     EXPECT_EQ(CurrentControlWord(), RunControlWord);
     CheckFloatFaults();
   }
-}
-
-using FloatEnvDeathTest = ::testing::Test;
-
-// Each fault in a child process: the operation, then a store of its result
-// and a mark written after it, which must never appear.
-void Fault(Extended (*operation)(Extended, Extended), Extended a, Extended b) {
-  SetStopReporter(ReportToStandardError);
-  InitFloatEnvironment();
-  StoredExtended x = a, y = b;
-  StoredExtended result = operation(x, y);
-  WriteToStandardError("stored after the fault", 22);
-  (void)result;
-  std::_Exit(0);
-}
-
-Extended Divide(Extended a, Extended b) { return a / b; }
-Extended Multiply(Extended a, Extended b) { return a * b; }
-Extended Root(Extended a, Extended) { return Sqrt(a); }
-
-TEST(FloatEnvDeathTest, StopsAtTheFaultingOperationWithItsNumber) {
-  const struct {
-    const char* What;
-    Extended (*Operation)(Extended, Extended);
-    Extended A, B;
-    int Number;
-  } cases[] = {
-      {"1 / 0", Divide, 1, 0, 200},
-      {"-5 / 0", Divide, -5, 0, 200},
-      {"0 / 0", Divide, 0, 0, 207},
-      {"overflow", Multiply, ExtendedOf(0x7F00, uint64_t(1) << 63), ExtendedOf(0x7F00, uint64_t(1) << 63), 205},
-      {"square root of -1", Root, -1, 0, 207},
-      {"an operation on a NaN", Multiply, SignallingNaN(), 1, 207},
-  };
-  for (const auto& c : cases) {
-    // "stored after" must not appear: the pattern requires the report to be
-    // the whole of what was written.
-    EXPECT_EXIT(Fault(c.Operation, c.A, c.B), ::testing::ExitedWithCode(c.Number),
-                "^" + ReportPattern(c.Number) + "\r?\n$")
-        << c.What;
-  }
-}
-
-TEST(FloatEnvDeathTest, TheWindowedFormReportsFaultsWithoutALocation) {
-  auto fault = [] {
-    SetStopReporter(ReportToStandardError);
-    InitFloatEnvironmentWindowed();
-    StoredExtended zero = Extended(0), one = Extended(1);
-    StoredExtended result = one / zero;
-    (void)result;
-    CheckFloatFaults();
-    std::_Exit(0);
-  };
-  EXPECT_EXIT(fault(), ::testing::ExitedWithCode(200), "Runtime error 200 at FFFF:FFFF\\.");
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "pooling/real6_quick.h"
 #include "pooling/total_size.h"
 #include "posix_support.h"
+#include "stop/fault_stop.h"
+#include "stop/stop.h"
 #include "test_support.h"
 
 namespace {
@@ -41,7 +43,7 @@ Real6 TypicalReal6(Random& random) {
   return value;
 }
 
-Real6 Stored(Extended value) { return ExtendedToReal6(value); }
+Real6 Stored(Extended value) { return Narrowed(value); }
 
 // One value for a field of a sample: mostly typical, sometimes from the whole
 // range, sometimes zero or one of the edges of the format.
@@ -104,17 +106,25 @@ void ReportToStandardOutput(const char* text, size_t length) {
   (void)ignored;
 }
 
-// The outcome of pooling in a child: the totals, or the stop report (with
-// its number and location) and the exit code.
-std::string OutcomeOf(void (*pool)(const SampleStats&, const SampleStats&, int, TotalStats&),
+// The outcome of pooling in a child, the programs' trap of faults installed:
+// the totals, or the stop it gave back, or the stop report of a fault (with
+// its number and location), and the exit code.
+std::string OutcomeOf(Outcome (*pool)(const SampleStats&, const SampleStats&, int, TotalStats&),
                       const SampleStats& first, const SampleStats& second, int n) {
   auto [output, code] = RunCapturingStandardOutput([&] {
     SetStopReporter(ReportToStandardOutput);
     InitFloatEnvironment();
+    StopOnFloatFaults(FaultPlace::AtOperation);
     static TotalStats totals;
     totals = TotalStats{};
-    pool(first, second, n, totals);
+    const Outcome pooled = pool(first, second, n, totals);
     CheckFloatFaults();
+    if (!pooled.Ok()) {
+      const std::string text = OutcomeText(pooled);
+      ssize_t ignored = write(STDOUT_FILENO, text.data(), text.size());
+      (void)ignored;
+      _exit(pooled.Number);
+    }
     std::string text = TotalsText(totals, n);
     ssize_t ignored = write(STDOUT_FILENO, text.data(), text.size());
     (void)ignored;
@@ -155,7 +165,7 @@ TEST_F(PoolAtOnceTest, QuickConversionsGiveTheBitsOfTheRuleOverEveryExponent) {
     const int e = int(exponent) - 16254 + (((significand >> 24) + ((significand >> 23) & 1)) >> 40 ? 1 : 0);
     ASSERT_EQ(inRange, e < 256) << BitsText(value);
     if (inRange) {
-      const std::string plain = HexOf(ExtendedToReal6(value));
+      const std::string plain = HexOf(Narrowed(value));
       ASSERT_EQ(HexOf(quick), plain) << BitsText(value);
       Real6 small{};
       NarrowSmallToReal6Quick(value, small);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
 #include <random>
+#include <string>
 
 #include "pooling/float_env.h"
 #include "pooling/pool.h"
+#include "stop/fault_stop.h"
+#include "stop/stop.h"
 #include "test_support.h"
 
 namespace {
@@ -23,7 +25,7 @@ PairStats Pair(Extended mx, Extended sx, Extended my, Extended sy, Extended r, u
 }
 
 // Real6 values, as the pooling always meets them.
-Extended Stored(Extended value) { return Real6ToExtended(ExtendedToReal6(value)); }
+Extended Stored(Extended value) { return Real6ToExtended(Narrowed(value)); }
 
 // Equal up to the rounding of the last bits.
 void ExpectNear(Extended got, Extended want) {
@@ -84,15 +86,15 @@ TEST_F(PoolTest, EveryPairStoresTheSameMeansAndDeviationsOfAVariable) {
   SampleStats first{}, second{};
   for (SampleStats* s : {&first, &second}) {
     for (int i = 1; i <= n; ++i) {
-      s->Means[i] = ExtendedToReal6(X(value(random)));
-      s->StdDevs[i] = ExtendedToReal6(X(spread(random)));
-      for (int j = 1; j <= n; ++j) s->Correlations[i][j] = ExtendedToReal6(X(i == j ? 1.0 : r(random)));
+      s->Means[i] = Narrowed(X(value(random)));
+      s->StdDevs[i] = Narrowed(X(spread(random)));
+      for (int j = 1; j <= n; ++j) s->Correlations[i][j] = Narrowed(X(i == j ? 1.0 : r(random)));
     }
   }
   first.Size = 17;
   second.Size = 29;
   TotalStats totals{};
-  PoolSamples(first, second, n, totals);
+  EXPECT_TRUE(PoolSamples(first, second, n, totals).Ok());
   EXPECT_EQ(totals.Size, 46);
   for (int i = 1; i <= n; ++i) {
     for (int j = 1; j <= n; ++j) {
@@ -101,12 +103,12 @@ TEST_F(PoolTest, EveryPairStoresTheSameMeansAndDeviationsOfAVariable) {
                     Real6ToExtended(s.StdDevs[j]), Real6ToExtended(s.Correlations[i][j]), s.Size);
       };
       PairStats pooled = PoolPair(pair(first), pair(second));
-      EXPECT_EQ(HexOf(ExtendedToReal6(pooled.Mx)), HexOf(totals.Means[i])) << i << "," << j;
-      EXPECT_EQ(HexOf(ExtendedToReal6(pooled.My)), HexOf(totals.Means[j])) << i << "," << j;
-      EXPECT_EQ(HexOf(ExtendedToReal6(pooled.Sx)), HexOf(totals.StdDevs[i])) << i << "," << j;
-      EXPECT_EQ(HexOf(ExtendedToReal6(pooled.Sy)), HexOf(totals.StdDevs[j])) << i << "," << j;
+      EXPECT_EQ(HexOf(Narrowed(pooled.Mx)), HexOf(totals.Means[i])) << i << "," << j;
+      EXPECT_EQ(HexOf(Narrowed(pooled.My)), HexOf(totals.Means[j])) << i << "," << j;
+      EXPECT_EQ(HexOf(Narrowed(pooled.Sx)), HexOf(totals.StdDevs[i])) << i << "," << j;
+      EXPECT_EQ(HexOf(Narrowed(pooled.Sy)), HexOf(totals.StdDevs[j])) << i << "," << j;
       // Pair (i, j) lands in [i][j]; no symmetry is imposed.
-      EXPECT_EQ(HexOf(ExtendedToReal6(pooled.R)), HexOf(totals.Correlations[i][j])) << i << "," << j;
+      EXPECT_EQ(HexOf(Narrowed(pooled.R)), HexOf(totals.Correlations[i][j])) << i << "," << j;
     }
   }
 }
@@ -116,12 +118,54 @@ TEST_F(PoolTest, NothingIsPooledForNoVariables) {
   first.Size = 3;
   second.Size = 4;
   TotalStats totals{};
-  PoolSamples(first, second, 0, totals);
+  EXPECT_TRUE(PoolSamples(first, second, 0, totals).Ok());
   EXPECT_EQ(totals.Size, 0);
+}
+
+// Samples of one variable with the values of a pair's x.
+void OneVariable(const PairStats& pair, SampleStats& sample) {
+  sample = SampleStats{};
+  sample.Means[1] = Narrowed(pair.Mx);
+  sample.StdDevs[1] = Narrowed(pair.Sx);
+  sample.Correlations[1][1] = Narrowed(pair.R);
+  sample.Size = pair.N;
+}
+
+// The stops that the pooling finds itself come back as its outcome, before
+// any arithmetic (a total beyond 65535, whose wrapped value would raise the
+// faults of a total of 1 or 0) or where a result is stored.
+TEST_F(PoolTest, GivesBackTheStopsItFindsAsItsOutcome) {
+  const struct {
+    const char* What;
+    PairStats First, Second;
+    std::string Outcome;
+  } cases[] = {
+      {"a total of 65537", Pair(1, 2, 1, 2, X(0.5), 65535), Pair(3, 1, 3, 1, X(0.5), 2), "stop 215"},
+      {"a total of 65536, all zero", Pair(0, 0, 0, 0, 0, 65535), Pair(0, 0, 0, 0, 0, 1), "stop 215"},
+      {"a total of 70000, sound values", Pair(1, 1, 1, 1, X(0.5), 40000), Pair(2, 1, 2, 1, X(0.5), 30000),
+       "stop 215"},
+      {"the largest sizes", Pair(1, 1, 1, 1, X(0.5), 65535), Pair(2, 1, 2, 1, X(0.5), 65535), "stop 215"},
+      // Two single values at either end of the range: the pooled deviation,
+      // 1.7e38 x sqrt(2), lies past the largest Real6.
+      {"a deviation beyond the Real6 range", Pair(X(1.7e38), 0, X(1.7e38), 0, 1, 1),
+       Pair(X(-1.7e38), 0, X(-1.7e38), 0, 1, 1), "stop 205"},
+  };
+  for (const auto& c : cases) {
+    SampleStats first, second;
+    OneVariable(c.First, first);
+    OneVariable(c.Second, second);
+    TotalStats totals{};
+    EXPECT_EQ(OutcomeText(PoolSamples(first, second, 1, totals)), c.Outcome) << c.What;
+    EXPECT_EQ(OutcomeText(PoolSamplesPairByPair(first, second, 1, totals)), c.Outcome) << c.What;
+    // No variables: no pair, so no total is formed.
+    EXPECT_TRUE(PoolSamples(first, second, 0, totals).Ok()) << c.What;
+  }
 }
 
 using PoolDeathTest = ::testing::Test;
 
+// The arithmetic's faults are the programs' stop at the faulting operation
+// (the trap that a program's start-up installs, stop/fault_stop.h).
 TEST(PoolDeathTest, FaultsStopTheRunWithTheirNumbers) {
   const struct {
     const char* What;
@@ -134,45 +178,22 @@ TEST(PoolDeathTest, FaultsStopTheRunWithTheirNumbers) {
       {"both sizes 0", Pair(1, 2, 1, 2, X(0.5), 0), Pair(3, 1, 3, 1, X(0.5), 0), 207},
       {"zero pooled variance, common mean 0", Pair(0, 0, 0, 0, 1, 1), Pair(0, 0, 0, 0, 1, 1), 207},
       {"zero pooled variance, common mean 3", Pair(3, 0, 3, 0, 1, 4), Pair(3, 0, 3, 0, 1, 6), 207},
-      // A total beyond 65535 is refused before any arithmetic, so before the
-      // faults that its wrapped value would raise (a total of 1 divides by
-      // 1 - 1 on the way back to sample deviations, one of 0 gives 0 / 0 in
-      // the means).
-      {"a total of 65537", Pair(1, 2, 1, 2, X(0.5), 65535), Pair(3, 1, 3, 1, X(0.5), 2), 215},
-      {"a total of 65536, all zero", Pair(0, 0, 0, 0, 0, 65535), Pair(0, 0, 0, 0, 0, 1), 215},
-      {"a total of 70000, sound values", Pair(1, 1, 1, 1, X(0.5), 40000), Pair(2, 1, 2, 1, X(0.5), 30000), 215},
-      {"the largest sizes", Pair(1, 1, 1, 1, X(0.5), 65535), Pair(2, 1, 2, 1, X(0.5), 65535), 215},
   };
   for (const auto& c : cases) {
     auto pool = [&] {
       SetStopReporter(ReportToStandardError);
       InitFloatEnvironment();
-      PairStats total = PoolPair(c.First, c.Second);
+      StopOnFloatFaults(FaultPlace::AtOperation);
+      SampleStats first, second;
+      OneVariable(c.First, first);
+      OneVariable(c.Second, second);
+      TotalStats totals{};
+      const Outcome pooled = PoolSamples(first, second, 1, totals);
       CheckFloatFaults();
-      (void)total;
-      std::_Exit(0);
+      std::_Exit(pooled.Ok() ? 0 : 1);
     };
     EXPECT_EXIT(pool(), ::testing::ExitedWithCode(c.Number), ReportPattern(c.Number)) << c.What;
   }
-}
-
-TEST(PoolDeathTest, AResultBeyondTheStorageRangeStopsWhenStored) {
-  auto pool = [] {
-    SetStopReporter(ReportToStandardError);
-    InitFloatEnvironment();
-    SampleStats first{}, second{};
-    // Two single values at either end of the range: the pooled deviation,
-    // 1.7e38 x sqrt(2), lies past the largest Real6.
-    first.Means[1] = ExtendedToReal6(X(1.7e38));
-    second.Means[1] = ExtendedToReal6(X(-1.7e38));
-    first.Correlations[1][1] = second.Correlations[1][1] = ExtendedToReal6(1);
-    first.Size = 1;
-    second.Size = 1;
-    TotalStats totals{};
-    PoolSamples(first, second, 1, totals);
-    std::_Exit(0);
-  };
-  EXPECT_EXIT(pool(), ::testing::ExitedWithCode(205), ReportPattern(205));
 }
 
 }  // namespace

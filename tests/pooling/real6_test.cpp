@@ -35,7 +35,7 @@ TEST(Real6Test, NarrowsTheExamplesAndTheEdgesOfTheRounding) {
       {"negative zero", -Extended(0), "000000000000"},
       {"a denormal", ExtendedOf(0, 1), "000000000000"},
   };
-  for (const Narrowing& c : cases) EXPECT_EQ(HexOf(ExtendedToReal6(c.Value)), c.Bytes) << c.What;
+  for (const Narrowing& c : cases) EXPECT_EQ(HexOf(Narrowed(c.Value)), c.Bytes) << c.What;
 }
 
 TEST(Real6Test, WidensExactly) {
@@ -55,22 +55,23 @@ TEST(Real6Test, EveryNonZeroPatternSurvivesWideningAndNarrowing) {
     Real6 value{};
     for (int b = 0; b < 6; ++b) value.Bytes[size_t(b)] = uint8_t(bits >> (8 * b));
     if (value.Bytes[0] == 0) continue;
-    ASSERT_EQ(HexOf(ExtendedToReal6(Real6ToExtended(value))), HexOf(value));
+    ASSERT_EQ(HexOf(Narrowed(Real6ToExtended(value))), HexOf(value));
   }
 }
 
-using Real6DeathTest = ::testing::Test;
-
-TEST(Real6DeathTest, StopsWith205AboveTheRange) {
-  SetStopReporter(ReportToStandardError);
+TEST(Real6Test, RefusesWhatLiesAboveTheRange) {
   const Extended tooLarge[] = {
       Pow2(127),
       Pow2(127) - Pow2(86),  // rounds up past the largest value
       Infinity(),
       QuietNaN(),
   };
-  for (Extended value : tooLarge)
-    EXPECT_EXIT(ExtendedToReal6(value), ::testing::ExitedWithCode(205), ReportPattern(205)) << BitsText(value);
+  for (Extended value : tooLarge) {
+    // Nothing is stored: the slot keeps what it held.
+    Real6 stored = Real6FromHex("7D CD CC CC CC 4C");
+    EXPECT_FALSE(ExtendedToReal6(value, stored)) << BitsText(value);
+    EXPECT_EQ(HexOf(stored), "7DCDCCCCCC4C") << BitsText(value);
+  }
 }
 
 TEST(Real6Test, TruncatesSampleSizesToSixteenBits) {

@@ -39,11 +39,11 @@ TEST_F(PoolOutputTest, AFailedWriteLeavesTheEarlierFile) {
     for (const auto& failure : failures) {
       std::ofstream(Path("total.txt"), std::ios::binary) << earlier;
       Writes = 0;
-      Files.Write = failure.Write;
+      Ops = SystemFileOperations;
+      Ops.Write = failure.Write;
       testing::internal::CaptureStderr();
-      EXPECT_FALSE(WritePoolOutput(Path(name).c_str(), large.data(), large.size())) << failure.What;
+      EXPECT_FALSE(WritePoolOutput(Path(name).c_str(), large.data(), large.size(), Ops)) << failure.What;
       const std::string said = testing::internal::GetCapturedStderr();
-      Files = SystemFileOperations;
       EXPECT_EQ(said, "bimix-pool: '" + Path(name) + "': " + failure.Message + "\n") << failure.What;
       EXPECT_EQ(Contents(Path("total.txt")), earlier) << failure.What << ", " << name;
       EXPECT_EQ(Names(), std::set<std::string>{"total.txt"}) << failure.What << ", " << name;

@@ -73,7 +73,7 @@ TEST(FormatValueQuickTest, TheHardCasesOfTheRounding) {
   };
   for (double x : cases) {
     // The values as a Real6 holds them, and their neighbours.
-    Real6 stored = ExtendedToReal6(X(x));
+    Real6 stored = Narrowed(X(x));
     for (int step = -3; step <= 3; ++step) {
       Real6 near = stored;
       uint64_t field = 0;
@@ -88,12 +88,12 @@ TEST(FormatValueQuickTest, TheHardCasesOfTheRounding) {
   }
   // The exact 1 of the diagonal and the common correlations are covered.
   EXPECT_EQ(QuickText(Real6FromHex("810000000000")), "1.0000000000");
-  EXPECT_EQ(QuickText(ExtendedToReal6(X(-0.4321))), "-0.4321000000");
-  EXPECT_EQ(QuickText(ExtendedToReal6(X(1234.5678))), "1234.5678000003");
+  EXPECT_EQ(QuickText(Narrowed(X(-0.4321))), "-0.4321000000");
+  EXPECT_EQ(QuickText(Narrowed(X(1234.5678))), "1234.5678000003");
   // Zero, tiny values and the scientific form are left to FormatValue.
   EXPECT_EQ(QuickText(Real6{}), "");
-  EXPECT_EQ(QuickText(ExtendedToReal6(X(4e-11))), "");
-  EXPECT_EQ(QuickText(ExtendedToReal6(X(-2.5e37))), "");
+  EXPECT_EQ(QuickText(Narrowed(X(4e-11))), "");
+  EXPECT_EQ(QuickText(Narrowed(X(-2.5e37))), "");
   CheckFloatFaults();
 }
 

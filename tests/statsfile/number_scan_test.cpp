@@ -83,7 +83,7 @@ TEST(NumberScanTest, AMillionTokensGiveTheValueOfTheGeneralPathOrAreLeftToIt) {
     ASSERT_EQ(taken, length) << token;
     Extended value;
     ASSERT_TRUE(ConvertNumberToken(block, length, &value)) << token;
-    ASSERT_EQ(HexOf(quick), HexOf(ExtendedToReal6(value))) << token;
+    ASSERT_EQ(HexOf(quick), HexOf(Narrowed(value))) << token;
   }
   CheckFloatFaults();
   EXPECT_GT(scanned, 300000);
@@ -111,7 +111,7 @@ TEST(NumberScanTest, LeavesEveryOtherFormToTheGeneralPath) {
   EXPECT_EQ(ScanAndStore(block, block + strlen(nineteen), quick), 21u);
   Extended general;
   ASSERT_TRUE(ConvertNumberToken(block, 21, &general));
-  EXPECT_EQ(HexOf(quick), HexOf(ExtendedToReal6(general)));
+  EXPECT_EQ(HexOf(quick), HexOf(Narrowed(general)));
 }
 
 }  // namespace

@@ -18,14 +18,14 @@ inline const std::string WorkedExample =
 
 inline TotalStats WorkedExampleTotals() {
   TotalStats t{};
-  t.Means[1] = ExtendedToReal6(X(1234.5678));
-  t.Means[2] = ExtendedToReal6(X(-3.25));
-  t.StdDevs[1] = ExtendedToReal6(X(2.5));
-  t.StdDevs[2] = ExtendedToReal6(X(0.125));
-  t.Correlations[1][2] = t.Correlations[2][1] = ExtendedToReal6(X(-0.4321));
+  t.Means[1] = Narrowed(X(1234.5678));
+  t.Means[2] = Narrowed(X(-3.25));
+  t.StdDevs[1] = Narrowed(X(2.5));
+  t.StdDevs[2] = Narrowed(X(0.125));
+  t.Correlations[1][2] = t.Correlations[2][1] = Narrowed(X(-0.4321));
   // Whatever the pooling left on the diagonal, the exact 1 is written there.
-  t.Correlations[1][1] = ExtendedToReal6(X(7.0));
-  t.Correlations[2][2] = ExtendedToReal6(X(-3.0));
+  t.Correlations[1][1] = Narrowed(X(7.0));
+  t.Correlations[2][2] = Narrowed(X(-3.0));
   t.Size = 150;
   return t;
 }
@@ -34,9 +34,9 @@ inline TotalStats WorkedExampleTotals() {
 inline TotalStats LargeTotals() {
   TotalStats t{};
   for (int i = 1; i <= 50; ++i) {
-    t.Means[i] = ExtendedToReal6(Extended(100 * i) + X(0.5));
-    t.StdDevs[i] = ExtendedToReal6(Extended(i) / 8);
-    for (int j = 1; j <= 50; ++j) t.Correlations[i][j] = ExtendedToReal6(Extended(i - j) / 64);
+    t.Means[i] = Narrowed(Extended(100 * i) + X(0.5));
+    t.StdDevs[i] = Narrowed(Extended(i) / 8);
+    for (int j = 1; j <= 50; ++j) t.Correlations[i][j] = Narrowed(Extended(i - j) / 64);
   }
   t.Size = 65535;
   return t;

@@ -11,7 +11,7 @@
 
 #include "console/text_window.h"
 #include "platform/process.h"
-#include "runtime/stop.h"
+#include "stop/stop.h"
 #include "window/fake_desktop.h"
 
 namespace {
@@ -283,8 +283,9 @@ void ReportWithWindowState(const char* text, size_t length) {
 // as a pattern of the death tests, which on Windows are of the simple kind:
 // every mark is escaped.
 std::string ProgramPathForTitle() {
-  std::string pattern;
-  for (char c : std::string(ProgramPath()).substr(0, 79)) {
+  std::string pattern, path(ProgramPathCapacity, '\0');
+  path.resize(ObtainProgramPath(path.data(), path.size()));
+  for (char c : path.substr(0, 79)) {
     if (ispunct(static_cast<unsigned char>(c))) pattern += '\\';
     pattern += c;
   }

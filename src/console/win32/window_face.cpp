@@ -34,7 +34,7 @@
 
 #include <cstring>
 
-#include "runtime/stop.h"
+#include "stop/stop.h"
 
 namespace {
 
@@ -44,12 +44,15 @@ constexpr int MinimumColumns = 16;
 constexpr int MinimumLines = 4;
 constexpr int CaretHeight = 2;
 
-HWND Window = nullptr;
-HFONT Font = nullptr;
-int CellWidth = 0;
-int CellHeight = 0;
-int CellAscent = 0;
-bool CaretMade = false;
+// The window of the program's process on the desktop, one record.
+struct DesktopRecord {
+  HWND Window;
+  HFONT Font;
+  int CellWidth, CellHeight, CellAscent;
+  bool CaretMade;
+  bool ClassRegistered;
+};
+DesktopRecord Desktop;
 
 // A cell shows its character unless it is a blank or a Latin-1 control code.
 bool HasGlyph(uint8_t c) { return c > ' ' && !(c >= 127 && c < 160); }
@@ -62,9 +65,9 @@ void WideFromLatin1(const char* text, wchar_t* out, size_t room) {
 }
 
 void MeasureCells() {
-  Font = HFONT(GetStockObject(SYSTEM_FIXED_FONT));
+  Desktop.Font = HFONT(GetStockObject(SYSTEM_FIXED_FONT));
   HDC dc = GetDC(nullptr);
-  HGDIOBJ previous = SelectObject(dc, Font);
+  HGDIOBJ previous = SelectObject(dc, Desktop.Font);
   TEXTMETRICW metrics;
   GetTextMetricsW(dc, &metrics);
   int widest = metrics.tmAveCharWidth;
@@ -75,10 +78,10 @@ void MeasureCells() {
   }
   SelectObject(dc, previous);
   ReleaseDC(nullptr, dc);
-  CellWidth = widest > 0 ? widest : 8;
-  CellHeight = metrics.tmHeight + metrics.tmExternalLeading;
-  CellAscent = metrics.tmAscent;
-  if (CellHeight <= 0) CellHeight = 16;
+  Desktop.CellWidth = widest > 0 ? widest : 8;
+  Desktop.CellHeight = metrics.tmHeight + metrics.tmExternalLeading;
+  Desktop.CellAscent = metrics.tmAscent;
+  if (Desktop.CellHeight <= 0) Desktop.CellHeight = 16;
 }
 
 // The frame around the client area of a window without scroll bars.
@@ -104,11 +107,11 @@ CellFit FitCells(int width, int height) {
   bool vertical = false;
   bool horizontal = false;
   for (int pass = 0; pass < 2; ++pass) {
-    horizontal = width - (vertical ? bar : 0) < GridColumns * CellWidth;
-    vertical = height - (horizontal ? barHeight : 0) < GridLines * CellHeight;
+    horizontal = width - (vertical ? bar : 0) < GridColumns * Desktop.CellWidth;
+    vertical = height - (horizontal ? barHeight : 0) < GridLines * Desktop.CellHeight;
   }
-  return CellFit{(width - (vertical ? bar : 0)) / CellWidth, (height - (horizontal ? barHeight : 0)) / CellHeight,
-                 vertical, horizontal};
+  return CellFit{(width - (vertical ? bar : 0)) / Desktop.CellWidth,
+                 (height - (horizontal ? barHeight : 0)) / Desktop.CellHeight, vertical, horizontal};
 }
 
 // The area of the client and the scroll bars, for a proposed one, that shows
@@ -117,24 +120,24 @@ SIZE SnapToCells(int width, int height) {
   const CellFit fit = FitCells(width, height);
   const int columns = Clamp(fit.Columns, MinimumColumns, GridColumns);
   const int lines = Clamp(fit.Lines, MinimumLines, GridLines);
-  return SIZE{columns * CellWidth + (lines < GridLines ? GetSystemMetrics(SM_CXVSCROLL) : 0),
-              lines * CellHeight + (columns < GridColumns ? GetSystemMetrics(SM_CYHSCROLL) : 0)};
+  return SIZE{columns * Desktop.CellWidth + (lines < GridLines ? GetSystemMetrics(SM_CXVSCROLL) : 0),
+              lines * Desktop.CellHeight + (columns < GridColumns ? GetSystemMetrics(SM_CYHSCROLL) : 0)};
 }
 
 void LimitSize(MINMAXINFO* limits) {
   const SIZE frame = FrameSize();
   const int bar = GetSystemMetrics(SM_CXVSCROLL);
   const int barHeight = GetSystemMetrics(SM_CYHSCROLL);
-  limits->ptMinTrackSize.x = frame.cx + MinimumColumns * CellWidth + bar;
-  limits->ptMinTrackSize.y = frame.cy + MinimumLines * CellHeight + barHeight;
+  limits->ptMinTrackSize.x = frame.cx + MinimumColumns * Desktop.CellWidth + bar;
+  limits->ptMinTrackSize.y = frame.cy + MinimumLines * Desktop.CellHeight + barHeight;
   // A window narrower than the grid may still be as high as all its lines
   // and the horizontal bar, and the other way round; SnapToCells takes the
   // bars away again where the whole grid shows.
-  limits->ptMaxTrackSize.x = frame.cx + GridColumns * CellWidth + bar;
-  limits->ptMaxTrackSize.y = frame.cy + GridLines * CellHeight + barHeight;
+  limits->ptMaxTrackSize.x = frame.cx + GridColumns * Desktop.CellWidth + bar;
+  limits->ptMaxTrackSize.y = frame.cy + GridLines * Desktop.CellHeight + barHeight;
   // Maximized, the window shows the whole grid and no more.
-  limits->ptMaxSize.x = frame.cx + GridColumns * CellWidth;
-  limits->ptMaxSize.y = frame.cy + GridLines * CellHeight;
+  limits->ptMaxSize.x = frame.cx + GridColumns * Desktop.CellWidth;
+  limits->ptMaxSize.y = frame.cy + GridLines * Desktop.CellHeight;
 }
 
 // While the user drags an edge, the window follows in whole cells.
@@ -167,8 +170,8 @@ void SnapWindowPos(WINDOWPOS* position) {
 // again, to the same result.
 void LayOut() {
   RECT client;
-  GetClientRect(Window, &client);
-  const LONG style = GetWindowLongW(Window, GWL_STYLE);
+  GetClientRect(Desktop.Window, &client);
+  const LONG style = GetWindowLongW(Desktop.Window, GWL_STYLE);
   const CellFit fit = FitCells(client.right + ((style & WS_VSCROLL) != 0 ? GetSystemMetrics(SM_CXVSCROLL) : 0),
                                client.bottom + ((style & WS_HSCROLL) != 0 ? GetSystemMetrics(SM_CYHSCROLL) : 0));
   SetViewSize(fit.Columns, fit.Lines);
@@ -182,26 +185,26 @@ void UpdateScrollBar(int bar, int position, int page, int total) {
   info.nMax = total - 1;
   info.nPage = UINT(page);
   info.nPos = position;
-  SetScrollInfo(Window, bar, &info, TRUE);
+  SetScrollInfo(Desktop.Window, bar, &info, TRUE);
 }
 
 // A new caret starts hidden and is shown once; later it only moves (the
 // system counts hides and shows).
 void SetCaretAt() {
-  const bool made = CaretMade;
-  if (!made) CaretMade = CreateCaret(Window, nullptr, CellWidth, CaretHeight) != FALSE;
-  SetCaretPos((TextWindow.CursorColumn - TextWindow.OriginColumn) * CellWidth,
-              (TextWindow.CursorLine - TextWindow.OriginLine) * CellHeight + CellAscent);
-  if (!made && CaretMade) ShowCaret(Window);
+  const bool made = Desktop.CaretMade;
+  if (!made) Desktop.CaretMade = CreateCaret(Desktop.Window, nullptr, Desktop.CellWidth, CaretHeight) != FALSE;
+  SetCaretPos((TextWindow.CursorColumn - TextWindow.OriginColumn) * Desktop.CellWidth,
+              (TextWindow.CursorLine - TextWindow.OriginLine) * Desktop.CellHeight + Desktop.CellAscent);
+  if (!made && Desktop.CaretMade) ShowCaret(Desktop.Window);
 }
 
 // The caret of a waiting read, on the baseline of the cursor's cell, while
 // the window has the focus.
 void UpdateCaret() {
-  const bool wanted = Window != nullptr && TextWindow.Reading && TextWindow.Focused;
+  const bool wanted = Desktop.Window != nullptr && TextWindow.Reading && TextWindow.Focused;
   if (!wanted) {
-    if (CaretMade) DestroyCaret();
-    CaretMade = false;
+    if (Desktop.CaretMade) DestroyCaret();
+    Desktop.CaretMade = false;
     return;
   }
   SetCaretAt();
@@ -209,25 +212,25 @@ void UpdateCaret() {
 
 void Paint() {
   PAINTSTRUCT paint;
-  HDC dc = BeginPaint(Window, &paint);
+  HDC dc = BeginPaint(Desktop.Window, &paint);
   RECT client;
-  GetClientRect(Window, &client);
-  HGDIOBJ previous = SelectObject(dc, Font);
+  GetClientRect(Desktop.Window, &client);
+  HGDIOBJ previous = SelectObject(dc, Desktop.Font);
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
   SetBkColor(dc, GetSysColor(COLOR_WINDOW));
   SetTextAlign(dc, TA_TOP | TA_LEFT | TA_NOUPDATECP);
   INT advances[GridColumns];
-  for (INT& advance : advances) advance = CellWidth;
+  for (INT& advance : advances) advance = Desktop.CellWidth;
   const TextWindowRecord& tw = TextWindow;
   int top = 0;
-  for (int line = tw.OriginLine; line < GridLines && top < client.bottom; ++line, top += CellHeight) {
+  for (int line = tw.OriginLine; line < GridLines && top < client.bottom; ++line, top += Desktop.CellHeight) {
     wchar_t text[GridColumns];
     const int count = GridColumns - tw.OriginColumn;
     for (int i = 0; i < count; ++i) {
       const uint8_t c = tw.Grid[line][tw.OriginColumn + i];
       text[i] = HasGlyph(c) ? wchar_t(c) : L' ';
     }
-    RECT row = {0, top, client.right, top + CellHeight};
+    RECT row = {0, top, client.right, top + Desktop.CellHeight};
     ExtTextOutW(dc, 0, top, ETO_OPAQUE | ETO_CLIPPED, &row, text, UINT(count), advances);
   }
   if (top < client.bottom) {
@@ -235,7 +238,7 @@ void Paint() {
     FillRect(dc, &rest, GetSysColorBrush(COLOR_WINDOW));
   }
   SelectObject(dc, previous);
-  EndPaint(Window, &paint);
+  EndPaint(Desktop.Window, &paint);
 }
 
 // A scroll bar's request as the view's new first column or line.
@@ -252,7 +255,7 @@ int ScrolledTo(int bar, WPARAM request, int current, int page) {
       SCROLLINFO info = {};
       info.cbSize = sizeof info;
       info.fMask = SIF_TRACKPOS;
-      GetScrollInfo(Window, bar, &info);
+      GetScrollInfo(Desktop.Window, bar, &info);
       return info.nTrackPos;
     }
     default: return current;
@@ -278,7 +281,7 @@ bool HandleScrollKey(WPARAM key) {
 
 LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   // Messages sent while the window is made, before Create has its handle.
-  if (Window == nullptr) {
+  if (Desktop.Window == nullptr) {
     if (message == WM_GETMINMAXINFO) {
       LimitSize(reinterpret_cast<MINMAXINFO*>(lParam));
       return 0;
@@ -375,43 +378,42 @@ bool RegisterWindowClass() {
 void ShowTitle(const char* title) {
   wchar_t text[sizeof InactiveTitleTemplate + MaxTitleCharacters];
   WideFromLatin1(title, text, sizeof text / sizeof text[0]);
-  SetWindowTextW(Window, text);
-  EnableMenuItem(GetSystemMenu(Window, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_ENABLED);
+  SetWindowTextW(Desktop.Window, text);
+  EnableMenuItem(GetSystemMenu(Desktop.Window, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_ENABLED);
 }
 
 void Create() {
-  static bool registered = false;
-  if (!registered && !RegisterWindowClass()) EndForWantOfWindow();
-  registered = true;
-  if (Font == nullptr) MeasureCells();
+  if (!Desktop.ClassRegistered && !RegisterWindowClass()) EndForWantOfWindow();
+  Desktop.ClassRegistered = true;
+  if (Desktop.Font == nullptr) MeasureCells();
   const SIZE frame = FrameSize();
   wchar_t title[MaxTitleCharacters + 1];
   WideFromLatin1(TextWindow.Title, title, sizeof title / sizeof title[0]);
   HWND made = CreateWindowExW(0, ClassName, title, WindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                              frame.cx + GridColumns * CellWidth, frame.cy + GridLines * CellHeight, nullptr,
-                              nullptr, GetModuleHandleW(nullptr), nullptr);
+                              frame.cx + GridColumns * Desktop.CellWidth, frame.cy + GridLines * Desktop.CellHeight,
+                              nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (made == nullptr) EndForWantOfWindow();
-  Window = made;
+  Desktop.Window = made;
   // The bars that the style gives the new window go while the whole grid
   // shows; then the client area holds it exactly.
   UpdateScrollBar(SB_VERT, 0, GridLines, GridLines);
   UpdateScrollBar(SB_HORZ, 0, GridColumns, GridColumns);
   LayOut();
-  ShowWindow(Window, SW_SHOWDEFAULT);
-  UpdateWindow(Window);
+  ShowWindow(Desktop.Window, SW_SHOWDEFAULT);
+  UpdateWindow(Desktop.Window);
 }
 
 void Destroy() {
-  HWND window = Window;
-  if (CaretMade) DestroyCaret();
-  CaretMade = false;
-  Window = nullptr;
+  HWND window = Desktop.Window;
+  if (Desktop.CaretMade) DestroyCaret();
+  Desktop.CaretMade = false;
+  Desktop.Window = nullptr;
   DestroyWindow(window);
 }
 
 void Repaint() {
-  if (Window == nullptr) return;
-  InvalidateRect(Window, nullptr, FALSE);
+  if (Desktop.Window == nullptr) return;
+  InvalidateRect(Desktop.Window, nullptr, FALSE);
   UpdateScrollBar(SB_VERT, TextWindow.OriginLine, TextWindow.ViewLines, GridLines);
   UpdateScrollBar(SB_HORZ, TextWindow.OriginColumn, TextWindow.ViewColumns, GridColumns);
   UpdateCaret();

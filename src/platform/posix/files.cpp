@@ -71,8 +71,6 @@ int Close(SystemFile file) { return Sys.Close(Fd(file)) != 0 && errno != EINTR ?
 const FileOperations SystemFileOperations = {CanOpenForReading, OpenInput,         Read,         Write,        Close,
                                              CreateOutput,      BeginDirectOutput, CommitOutput, AbandonOutput};
 
-FileOperations Files = SystemFileOperations;
-
 const int ClosedStreamError = EBADF;
 
 void SecureStandardStreams() {

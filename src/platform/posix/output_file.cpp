@@ -48,6 +48,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <cstdlib>
 #include <new>
 
 #include "platform/break_event.h"
@@ -60,9 +61,18 @@
 
 constexpr long ProcFileSystem = 0x9fa0;  // the f_type of /proc
 
-PendingOutput* NewPendingOutput() { return new (std::nothrow) PendingOutput(); }
+// From the C library's allocator: the C++ run-time's operator new would bring
+// its exceptions (and their start-up) into every program that links the room.
+PendingOutput* NewPendingOutput() {
+  void* memory = malloc(sizeof(PendingOutput));
+  return memory == nullptr ? nullptr : new (memory) PendingOutput();
+}
 
-void FreePendingOutput(PendingOutput* state) { delete state; }
+void FreePendingOutput(PendingOutput* state) {
+  if (state == nullptr) return;
+  state->~PendingOutput();
+  free(state);
+}
 
 int WriteErrorNumber(int error) { return error == ENOSPC || error == EDQUOT ? DiskFull : error; }
 

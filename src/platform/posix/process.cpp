@@ -1,7 +1,6 @@
 // The process on POSIX (see process.h).
 #include "platform/process.h"
 
-#include <climits>
 #include <csignal>
 #include <unistd.h>
 
@@ -23,15 +22,12 @@ void StartProcessServices() {
 
 ProgramParameters ObtainProgramParameters(int argc, char** argv) { return ProgramParameters{argc - 1, argv}; }
 
-const char* ProgramPath() {
-  static char path[PATH_MAX + 1];
-  static bool known = false;
-  if (!known) {
-    ssize_t length = readlink("/proc/self/exe", path, PATH_MAX);
-    path[length > 0 ? length : 0] = '\0';
-    known = true;
-  }
-  return path;
+size_t ObtainProgramPath(char* out, size_t capacity) {
+  if (capacity == 0) return 0;
+  const ssize_t length = readlink("/proc/self/exe", out, capacity - 1);
+  const size_t kept = length > 0 ? size_t(length) : 0;
+  out[kept] = '\0';
+  return kept;
 }
 
 uintptr_t ProgramImageStart() { return reinterpret_cast<uintptr_t>(__executable_start); }

@@ -52,10 +52,22 @@ int TakeTurn(PendingOutput& o) {
 }
 
 // The name no longer leads to the opened file: it names another file, or
-// nothing.  A name that cannot be looked up is taken as the file's.
+// nothing.  A name that cannot be looked up is taken as the file's.  Where
+// the opened file's entry was not found (the temporary file is then in the
+// name's folder, Entry the name's last part), the file has lost its name
+// when no name leads to it any more: another writer renamed a file over it,
+// or it was removed, between the open and the look-up of its folder.  Its
+// bytes would go nowhere, and a reader that holds it would see them change;
+// the name is taken instead, unless it is a symbolic link (which a plain
+// create would follow, to a file that the open no longer knows).
 bool NameLost(PendingOutput& o) {
-  if (!o.EntryKnown) return false;
   struct stat found;
+  if (!o.EntryKnown) {
+    struct stat file;
+    if (Sys.Fstat(o.Fd, &file) != 0 || file.st_nlink != 0) return false;
+    if (Sys.Fstatat(o.Folder, o.Entry, &found, AT_SYMLINK_NOFOLLOW) == 0) return !S_ISLNK(found.st_mode);
+    return errno == ENOENT;
+  }
   if (Sys.Fstatat(o.Folder, o.Entry, &found, AT_SYMLINK_NOFOLLOW) == 0) return !SameFile(found, o.Opened);
   return errno == ENOENT;
 }

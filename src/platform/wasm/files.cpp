@@ -65,8 +65,6 @@ void FreePendingOutput(PendingOutput* state) { delete state; }
 const FileOperations SystemFileOperations = {CanOpenForReading, OpenInput,         Read,         Write,        Close,
                                              CreateOutput,      BeginDirectOutput, CommitOutput, AbandonOutput};
 
-FileOperations Files = SystemFileOperations;
-
 // The host keeps or removes its own temporary files and says nothing of them.
 OutputLeftover LeftoverOf(const OpenedOutput&) { return OutputLeftover{nullptr, false}; }
 

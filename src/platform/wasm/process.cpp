@@ -7,6 +7,7 @@
 #include "platform/process.h"
 
 #include <csetjmp>
+#include <cstring>
 
 #include "platform/enclosed_run.h"
 #include "platform/wasm/host_calls.h"
@@ -23,10 +24,11 @@ void StartProcessServices() {}
 
 ProgramParameters ObtainProgramParameters(int argc, char** argv) { return ProgramParameters{argc - 1, argv}; }
 
-const char* ProgramPath() {
-  static char path[4096];
-  bimix_host_program_path(path, sizeof path);
-  return path;
+size_t ObtainProgramPath(char* out, size_t capacity) {
+  if (capacity == 0) return 0;
+  out[0] = '\0';
+  bimix_host_program_path(out, capacity);
+  return strlen(out);
 }
 
 // The module has no image in memory: locations count from the start of its

@@ -68,8 +68,8 @@ int WriteBytes(HANDLE h, const char* bytes, size_t count) {
 // One piece of text with "\n" as CR LF, to the console or standard error.
 int WritePiece(const char* text, size_t length) {
   if (!HaveConsole) return WriteBytes(StandardHandle(2), text, length);
-  static wchar_t wide[4096 + 8];
-  static char joined[2048 + 8];
+  wchar_t wide[4096 + 8];
+  char joined[2048 + 8];
   while (length > 0 || CarryLength > 0) {
     size_t take = length > 2048 - CarryLength ? 2048 - CarryLength : length;
     memcpy(joined, Carry, CarryLength);

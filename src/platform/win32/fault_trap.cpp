@@ -51,10 +51,7 @@ LONG CALLBACK OnException(EXCEPTION_POINTERS* info) {
 }  // namespace
 
 void InstallFaultTrap(FaultHandler handler) {
+  // The system's handler is added with the first one the program gives.
+  if (Handler == nullptr) AddVectoredExceptionHandler(1, OnException);
   Handler = handler;
-  static bool installed = false;
-  if (!installed) {
-    AddVectoredExceptionHandler(1, OnException);
-    installed = true;
-  }
 }

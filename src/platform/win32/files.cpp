@@ -22,8 +22,6 @@ HANDLE HandleOf(SystemFile file) { return reinterpret_cast<HANDLE>(file.Value); 
 
 SystemFile FileOf(HANDLE handle) { return SystemFile{reinterpret_cast<intptr_t>(handle)}; }
 
-wchar_t WideName[WideNameCapacity];
-
 // Inputs are shared with every other user of the file, as a POSIX open is.
 constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -33,7 +31,9 @@ int FailedNumber() {
 }
 
 bool CanOpenForReading(const char* name) {
-  if (!SystemName(name, WideName)) return false;
+  const WideNameBuffer buffer;
+  wchar_t* const WideName = buffer.Units();
+  if (WideName == nullptr || !SystemName(name, WideName)) return false;
   // An open of a pipe would be a connection, which takes the server's
   // instance that the real open needs: a pipe that has one free, or all of
   // them busy, exists.
@@ -50,6 +50,9 @@ bool CanOpenForReading(const char* name) {
 }
 
 int OpenInput(const char* name, SystemFile& file) {
+  const WideNameBuffer buffer;
+  wchar_t* const WideName = buffer.Units();
+  if (WideName == nullptr) return ReportNumber(ERROR_NOT_ENOUGH_MEMORY);
   if (!SystemName(name, WideName)) return ReportNumber(ERROR_FILENAME_EXCED_RANGE);
   HANDLE h = CreateFileW(WideName, GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -103,8 +106,6 @@ int Close(SystemFile file) {
 
 const FileOperations SystemFileOperations = {CanOpenForReading, OpenInput,         Read,         Write,        Close,
                                              CreateOutput,      BeginDirectOutput, CommitOutput, AbandonOutput};
-
-FileOperations Files = SystemFileOperations;
 
 const int ClosedStreamError = ERROR_INVALID_HANDLE;
 

@@ -56,17 +56,13 @@ ProgramParameters ObtainProgramParameters(int argc, char** argv) {
   return ProgramParameters{kept - 1, ParameterValues};
 }
 
-const char* ProgramPath() {
-  static char path[3 * WideNameCapacity];
-  static bool known = false;
-  if (!known) {
-    static wchar_t wide[WideNameCapacity];
-    DWORD n = GetModuleFileNameW(nullptr, wide, DWORD(WideNameCapacity));
-    if (n >= WideNameCapacity) n = 0;
-    NarrowText(wide, n, path, sizeof path);
-    known = true;
-  }
-  return path;
+size_t ObtainProgramPath(char* out, size_t capacity) {
+  if (capacity == 0) return 0;
+  // Without the memory for the system's name in UTF-16, no name.
+  const WideNameBuffer wide;
+  DWORD n = wide.Units() == nullptr ? 0 : GetModuleFileNameW(nullptr, wide.Units(), DWORD(WideNameCapacity));
+  if (n >= WideNameCapacity) n = 0;
+  return NarrowText(wide.Units(), n, out, capacity);
 }
 
 uintptr_t ProgramImageStart() { return reinterpret_cast<uintptr_t>(&__ImageBase); }

@@ -117,14 +117,16 @@ bool LongPathForm(const wchar_t* full, wchar_t* out, size_t capacity) {
 }
 
 bool SystemName(const char* name, wchar_t* out) {
-  static wchar_t given[WideNameCapacity];
+  const WideNameBuffer givenBuffer, fullBuffer;
+  wchar_t* const given = givenBuffer.Units();
+  wchar_t* const full = fullBuffer.Units();
+  if (given == nullptr || full == nullptr) return false;
   size_t units;
   if (!WidenText(name, strlen(name), given, WideNameCapacity, &units)) return false;
   bool prefixed = wcsncmp(given, L"\\\\?\\", 4) == 0 || wcsncmp(given, L"\\\\.\\", 4) == 0;
   // A name whose full path is longer than the classic limit (a long name, or
   // a short one in a deep current folder) reaches the system whole only as
   // "\\?\" and its full path; any other goes as it is given.
-  static wchar_t full[WideNameCapacity];
   DWORD n = prefixed ? 0 : GetFullPathNameW(given, DWORD(WideNameCapacity), full, nullptr);
   if (n == 0 || n <= ClassicPathLimit) {
     memcpy(out, given, (units + 1) * sizeof(wchar_t));

@@ -8,10 +8,23 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 
 // The longest name the system takes, in UTF-16 units, with room for the
 // prefix of a long path and the terminating zero.
 constexpr size_t WideNameCapacity = 32768 + 8;
+
+// Room for one such name, of the call that uses it (64 kB: on the heap, not
+// on a thread's stack); Units() is null when there was no memory for it.
+class WideNameBuffer {
+ public:
+  WideNameBuffer() : Text(new (std::nothrow) wchar_t[WideNameCapacity]) {}
+  wchar_t* Units() const { return Text.get(); }
+
+ private:
+  std::unique_ptr<wchar_t[]> Text;
+};
 
 // Converts length bytes of text to UTF-16 in out (capacity units, a
 // terminating zero added); false when it does not fit.  *used gets the

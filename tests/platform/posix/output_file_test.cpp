@@ -24,7 +24,7 @@
 #include "platform/process.h"
 #include "posix_support.h"
 #include "statsfile/totals_examples.h"
-#include "statsfile/writer.h"
+#include "platform/run_write.h"
 #include "test_support.h"
 
 namespace {
@@ -195,9 +195,9 @@ TEST_F(OutputFileDeathTest, AnEndOfTheProcessBeforeTheCommitLeavesNoTemporaryFil
     if (existing) std::ofstream(Path("total.txt"), std::ios::binary) << earlier;
     auto end = [&] {
       OpenedOutput output{};
-      if (Files.CreateOutput(Path("total.txt").c_str(), output) != 0) _exit(90);
+      if (SystemFileOperations.CreateOutput(Path("total.txt").c_str(), output) != 0) _exit(90);
       size_t put = 0;
-      if (Files.Write(output.File, "new totals\r\n", 12, put) != 0) _exit(91);
+      if (SystemFileOperations.Write(output.File, "new totals\r\n", 12, put) != 0) _exit(91);
       EndProcess(3);
     };
     EXPECT_EXIT(end(), ::testing::ExitedWithCode(3), "") << existing;
@@ -642,11 +642,11 @@ TEST_F(OutputFileTest, EveryOutcomeOfTheCommitClosesItsDescriptors) {
     ASSERT_EQ(link(Path("total.txt").c_str(), Path("other.txt").c_str()), 0);
     const int before = OpenDescriptors();
     OpenedOutput output{};
-    ASSERT_EQ(Files.CreateOutput(Path("total.txt").c_str(), output), 0);
+    ASSERT_EQ(SystemFileOperations.CreateOutput(Path("total.txt").c_str(), output), 0);
     size_t put = 0;
-    ASSERT_EQ(Files.Write(output.File, "new totals\r\n", 12, put), 0);
+    ASSERT_EQ(SystemFileOperations.Write(output.File, "new totals\r\n", 12, put), 0);
     c.Inject();
-    EXPECT_EQ(Files.CommitOutput(output), c.Outcome);
+    EXPECT_EQ(SystemFileOperations.CommitOutput(output), c.Outcome);
     Sys = RealSystemCalls;
     EXPECT_EQ(OpenDescriptors(), before);
     for (const std::string& name : Names())

@@ -10,6 +10,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -25,10 +26,10 @@
 
 #include "platform/posix/system_calls.h"
 #include "platform/posix/temporary_name.h"
+#include "platform/run_write.h"
 #include "statsfile/leftover_notice.h"
 #include "statsfile/totals_examples.h"
 #include "statsfile/whole_output.h"
-#include "statsfile/writer.h"
 #include "test_support.h"
 
 namespace {
@@ -64,8 +65,8 @@ class OutputNeighboursTest : public ScratchFolderTest {
   int Put(const std::string& name, const std::string& content, OutputLeftover* left = nullptr) {
     OutputStep failed;
     PendingOutput* state = NewPendingOutput();
-    const int outcome = PutWholeOutput(name.c_str(), content.data(), content.size(),
-                                       StopQuery{[](void*) { return false; }, nullptr}, &failed, state, left);
+    const int outcome = PutWholeOutput(SystemFileOperations, name.c_str(), content.data(), content.size(),
+                                       InterruptHook{}, &failed, state, left);
     if (left != nullptr && left->Path != nullptr) {
       Left = left->Path;
       left->Path = Left.c_str();
@@ -337,7 +338,22 @@ TEST_F(OutputNeighboursTest, ARewriteInPlaceWaitsForTheFilesOtherWriter) {
 // A name that no longer leads to the file that was opened (another writer
 // renamed its file over it, or it was removed) gets the new content: the
 // temporary file is renamed over it, for a file that would be replaced and
-// for one that would be rewritten in place alike.
+// for one that would be rewritten in place alike, whether the name was lost
+// after the writes or between the open and the look-up of the file's folder
+// (the file then has no name at all, and its own folder cannot be found).
+std::string LosingName;  // the name, when lost at the look-up of its folder
+bool LoseByRemoval;
+
+void LoseTheName(const std::string& name, bool removed) {
+  if (removed) {
+    ASSERT_EQ(unlink(name.c_str()), 0);
+  } else {
+    const std::string another = name + ".another";
+    std::ofstream(another) << "another writer's totals";
+    ASSERT_EQ(rename(another.c_str(), name.c_str()), 0);
+  }
+}
+
 TEST_F(OutputNeighboursTest, ANameThatLostTheOpenedFileGetsTheNewContent) {
   const struct {
     const char* What;
@@ -347,31 +363,41 @@ TEST_F(OutputNeighboursTest, ANameThatLostTheOpenedFileGetsTheNewContent) {
                {"another file renamed over a hard-linked one", true, false},
                {"the name removed", false, true},
                {"a hard-linked file's name removed", true, true}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.What);
-    for (const std::string& name : Names()) unlink(Path(name).c_str());
-    std::ofstream(Path("total.txt")) << "the earlier totals";
-    if (c.Linked) {
-      ASSERT_EQ(link(Path("total.txt").c_str(), Path("other.txt").c_str()), 0);
+  for (const bool atTheLookUp : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.What) + (atTheLookUp ? ", before its folder was looked up" : ", after the writes"));
+      // Lost at the look-up, a hard-linked file keeps a name elsewhere: its
+      // folder is found by that name.
+      if (atTheLookUp && c.Linked) continue;
+      for (const std::string& name : Names()) unlink(Path(name).c_str());
+      std::ofstream(Path("total.txt")) << "the earlier totals";
+      if (c.Linked) {
+        ASSERT_EQ(link(Path("total.txt").c_str(), Path("other.txt").c_str()), 0);
+      }
+      if (atTheLookUp) {
+        LosingName = Path("total.txt");
+        LoseByRemoval = c.Removed;
+        Sys.Fstatfs = [](int fd, struct statfs* info) {
+          if (!LosingName.empty()) LoseTheName(LosingName, LoseByRemoval);
+          LosingName.clear();
+          return fstatfs(fd, info);
+        };
+      }
+      OpenedOutput output{};
+      ASSERT_EQ(SystemFileOperations.CreateOutput(Path("total.txt").c_str(), output), 0);
+      Sys = RealSystemCalls;
+      size_t put = 0;
+      ASSERT_EQ(SystemFileOperations.Write(output.File, "the new totals", 14, put), 0);
+      if (!atTheLookUp) LoseTheName(Path("total.txt"), c.Removed);
+      EXPECT_EQ(SystemFileOperations.CommitOutput(output), 0);
+      EXPECT_EQ(Contents(Path("total.txt")), "the new totals");
+      std::set<std::string> expected = {"total.txt"};
+      if (c.Linked) {
+        expected.insert("other.txt");
+        EXPECT_EQ(Contents(Path("other.txt")), "the earlier totals");
+      }
+      EXPECT_EQ(Names(), expected);
     }
-    OpenedOutput output{};
-    ASSERT_EQ(Files.CreateOutput(Path("total.txt").c_str(), output), 0);
-    size_t put = 0;
-    ASSERT_EQ(Files.Write(output.File, "the new totals", 14, put), 0);
-    if (c.Removed) {
-      ASSERT_EQ(unlink(Path("total.txt").c_str()), 0);
-    } else {
-      std::ofstream(Path("another.txt")) << "another writer's totals";
-      ASSERT_EQ(rename(Path("another.txt").c_str(), Path("total.txt").c_str()), 0);
-    }
-    EXPECT_EQ(Files.CommitOutput(output), 0);
-    EXPECT_EQ(Contents(Path("total.txt")), "the new totals");
-    std::set<std::string> expected = {"total.txt"};
-    if (c.Linked) {
-      expected.insert("other.txt");
-      EXPECT_EQ(Contents(Path("other.txt")), "the earlier totals");
-    }
-    EXPECT_EQ(Names(), expected);
   }
 }
 

@@ -36,12 +36,12 @@ TEST(WideTextTest, ConvertsBothWaysAndKeepsWhatIsNotUtf8) {
 
 TEST_F(FilesTest, TheExistenceTestOpensFilesOnly) {
   std::ofstream(Path("a file with blanks.txt")) << "1";
-  EXPECT_TRUE(FileExists(Path("a file with blanks.txt").c_str()));
-  EXPECT_TRUE(FileExists(""));  // standard input
-  EXPECT_TRUE(FileExists("NUL"));
-  EXPECT_FALSE(FileExists(Path("missing").c_str()));
-  EXPECT_FALSE(FileExists(Path("missing/x").c_str()));
-  EXPECT_FALSE(FileExists(Folder.c_str()));
+  EXPECT_TRUE(FileExists(SystemFileOperations, Path("a file with blanks.txt").c_str()));
+  EXPECT_TRUE(FileExists(SystemFileOperations, ""));  // standard input
+  EXPECT_TRUE(FileExists(SystemFileOperations, "NUL"));
+  EXPECT_FALSE(FileExists(SystemFileOperations, Path("missing").c_str()));
+  EXPECT_FALSE(FileExists(SystemFileOperations, Path("missing/x").c_str()));
+  EXPECT_FALSE(FileExists(SystemFileOperations, Folder.c_str()));
 }
 
 TEST_F(FilesTest, NamesAreUtf8InsideAndWholeWhateverTheirLength) {
@@ -50,7 +50,7 @@ TEST_F(FilesTest, NamesAreUtf8InsideAndWholeWhateverTheirLength) {
   HANDLE h = CreateFileW(Wide(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   CloseHandle(h);
-  EXPECT_TRUE(FileExists(name.c_str()));
+  EXPECT_TRUE(FileExists(SystemFileOperations, name.c_str()));
   // A name longer than the system's classic limit of 260 units.
   std::string deep = Folder;
   for (int i = 0; i < 6; ++i) {
@@ -63,39 +63,39 @@ TEST_F(FilesTest, NamesAreUtf8InsideAndWholeWhateverTheirLength) {
   const std::string longName = deep + "/total.txt";
   ASSERT_GT(longName.size(), 300u);
   OpenedOutput output;
-  ASSERT_EQ(Files.CreateOutput(longName.c_str(), output), 0);
+  ASSERT_EQ(SystemFileOperations.CreateOutput(longName.c_str(), output), 0);
   size_t put = 0;
-  ASSERT_EQ(Files.Write(output.File, "x\r\n", 3, put), 0);
-  ASSERT_EQ(Files.CommitOutput(output), 0);
-  EXPECT_TRUE(FileExists(longName.c_str()));
+  ASSERT_EQ(SystemFileOperations.Write(output.File, "x\r\n", 3, put), 0);
+  ASSERT_EQ(SystemFileOperations.CommitOutput(output), 0);
+  EXPECT_TRUE(FileExists(SystemFileOperations, longName.c_str()));
   SystemFile file;
-  ASSERT_EQ(Files.OpenInput(longName.c_str(), file), 0);
+  ASSERT_EQ(SystemFileOperations.OpenInput(longName.c_str(), file), 0);
   char bytes[8];
   size_t got = 0;
-  ASSERT_EQ(Files.Read(file, bytes, sizeof bytes, got), 0);
+  ASSERT_EQ(SystemFileOperations.Read(file, bytes, sizeof bytes, got), 0);
   EXPECT_EQ(std::string(bytes, got), "x\r\n");
-  EXPECT_EQ(Files.Close(file), 0);
+  EXPECT_EQ(SystemFileOperations.Close(file), 0);
 }
 
 TEST_F(FilesTest, ReadsBytesAsTheyAreWithoutAnEndAtCtrlZ) {
   const std::string bytes("1\r\n2\n\x1a" "3\r", 8);
   std::ofstream(Path("in.txt"), std::ios::binary) << bytes;
   SystemFile file;
-  ASSERT_EQ(Files.OpenInput(Path("in.txt").c_str(), file), 0);
+  ASSERT_EQ(SystemFileOperations.OpenInput(Path("in.txt").c_str(), file), 0);
   char buffer[64];
   size_t got = 0;
-  ASSERT_EQ(Files.Read(file, buffer, sizeof buffer, got), 0);
+  ASSERT_EQ(SystemFileOperations.Read(file, buffer, sizeof buffer, got), 0);
   EXPECT_EQ(std::string(buffer, got), bytes);
-  ASSERT_EQ(Files.Read(file, buffer, sizeof buffer, got), 0);
+  ASSERT_EQ(SystemFileOperations.Read(file, buffer, sizeof buffer, got), 0);
   EXPECT_EQ(got, 0u);
-  EXPECT_EQ(Files.Close(file), 0);
+  EXPECT_EQ(SystemFileOperations.Close(file), 0);
 }
 
 TEST_F(FilesTest, AFailedOpenGivesTheSystemsCode) {
   SystemFile file;
-  EXPECT_EQ(Files.OpenInput(Path("missing.txt").c_str(), file), 2);
-  EXPECT_EQ(Files.OpenInput(Path("missing/in.txt").c_str(), file), 3);
-  EXPECT_EQ(Files.OpenInput(Folder.c_str(), file), 5);
+  EXPECT_EQ(SystemFileOperations.OpenInput(Path("missing.txt").c_str(), file), 2);
+  EXPECT_EQ(SystemFileOperations.OpenInput(Path("missing/in.txt").c_str(), file), 3);
+  EXPECT_EQ(SystemFileOperations.OpenInput(Folder.c_str(), file), 5);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@
 #include "platform/win32/system_calls.h"
 #include "platform/win32/wide_text.h"
 #include "statsfile/totals_examples.h"
-#include "statsfile/writer.h"
+#include "platform/run_write.h"
 #include "test_support.h"
 
 namespace {
@@ -196,14 +196,14 @@ class OutputCallsTest : public OutputFileTest {
   // The whole of content written to name through the output operations.
   int WriteThrough(const std::string& name, const std::string& content) {
     OpenedOutput output;
-    if (int outcome = Files.CreateOutput(name.c_str(), output)) return outcome;
+    if (int outcome = SystemFileOperations.CreateOutput(name.c_str(), output)) return outcome;
     if (!output.Replacing) {
-      if (int outcome = Files.BeginDirectOutput(output)) return outcome;
+      if (int outcome = SystemFileOperations.BeginDirectOutput(output)) return outcome;
     }
     size_t put = 0;
-    if (int outcome = Files.Write(output.File, content.data(), content.size(), put)) return outcome;
+    if (int outcome = SystemFileOperations.Write(output.File, content.data(), content.size(), put)) return outcome;
     EXPECT_EQ(put, content.size());
-    return Files.CommitOutput(output);
+    return SystemFileOperations.CommitOutput(output);
   }
 
   // The names beginning with the temporary names' dot.
@@ -475,10 +475,10 @@ TEST_F(OutputCallsTest, AFolderThatRefusesRenamesAndRemovalsStillGetsTheFile) {
       ASSERT_NE(held, INVALID_HANDLE_VALUE);
     }
     OpenedOutput output;
-    ASSERT_EQ(Files.CreateOutput(Path("total.txt").c_str(), output), 0);
+    ASSERT_EQ(SystemFileOperations.CreateOutput(Path("total.txt").c_str(), output), 0);
     size_t put = 0;
-    ASSERT_EQ(Files.Write(output.File, "the new totals", 14, put), 0);
-    EXPECT_EQ(Files.CommitOutput(output), 0);
+    ASSERT_EQ(SystemFileOperations.Write(output.File, "the new totals", 14, put), 0);
+    EXPECT_EQ(SystemFileOperations.CommitOutput(output), 0);
     if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
     EXPECT_EQ(Contents(Path("total.txt")), "the new totals");
     const OutputLeftover left = LeftoverOf(output);
@@ -624,9 +624,9 @@ TEST_F(OutputFileDeathTest, AnEndOfTheProcessBeforeTheCommitLeavesNoTemporaryFil
     }
     auto end = [&] {
       OpenedOutput output{};
-      if (Files.CreateOutput(Path("total.txt").c_str(), output) != 0) std::_Exit(90);
+      if (SystemFileOperations.CreateOutput(Path("total.txt").c_str(), output) != 0) std::_Exit(90);
       size_t put = 0;
-      if (Files.Write(output.File, "new totals\r\n", 12, put) != 0) std::_Exit(91);
+      if (SystemFileOperations.Write(output.File, "new totals\r\n", 12, put) != 0) std::_Exit(91);
       EndProcess(3);
     };
     EXPECT_EXIT(end(), ::testing::ExitedWithCode(3), "") << existing;

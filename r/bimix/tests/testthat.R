@@ -1,0 +1,4 @@
+library(testthat)
+library(bimix)
+
+test_check("bimix")
