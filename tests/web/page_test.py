@@ -456,9 +456,9 @@ class PageTest(unittest.TestCase):
         self.click("examples-button")
         changes = [("remove a sample", lambda: self.cards()[1].find_element(By.XPATH, ".//button[text()='Remove']").click()),
                    ("set n", lambda: self.driver.find_element(By.ID, "variables").send_keys("3", Keys.TAB)),
-                   ("the mode", lambda: self.driver.find_element(By.ID, "mode-classic").click()),
-                   ("the decimals", lambda: self.driver.find_element(By.ID, "decimals").send_keys("2", Keys.TAB)),
+                   ("the decimals", lambda: self.driver.find_element(By.ID, "decimals").send_keys(Keys.BACKSPACE, Keys.TAB)),
                    ("the check", lambda: self.driver.find_element(By.ID, "check").click()),
+                   ("the mode", lambda: self.driver.find_element(By.ID, "mode-classic").click()),
                    ("add a sample", lambda: self.drop([("c.txt", (FIXTURES / "e2e" / "pair_first.txt").read_bytes())]))]
         self.click("examples-button")
         for what, change in changes:
@@ -485,6 +485,9 @@ class PageTest(unittest.TestCase):
         self.click("mode-classic")
         self.click("pool-button")
         self.assertIn("The classic program takes at most 50 variables", self.status())
+        # The exact statistics' own settings are off for the classic program, and say why.
+        self.assertFalse(self.driver.find_element(By.ID, "decimals").is_enabled())
+        self.assertTrue(self.shown("exact-only"))
 
     def test_the_check_and_more_variables_than_the_classic_program_takes(self):
         impossible = VALID2.replace(b" 1 0.3\r", b" 1 2\r")

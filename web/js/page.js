@@ -253,10 +253,21 @@
         else this.pooling.say(this.pooling.settingsProblem(1), true);
       });
       for (const id of ['mode-exact', 'mode-classic', 'decimals', 'check']) {
-        $(id).addEventListener('change', () => this.changed('a setting changed'));
+        $(id).addEventListener('change', () => {
+          this.changed('a setting changed');
+          this.showMode();
+        });
       }
       $('pool-button').addEventListener('click', () => this.pooling.pool());
       $('link-button').addEventListener('click', () => this.copyLink());
+    }
+
+    // The decimals and the check belong to the exact statistics: the classic
+    // program writes its own ten decimals and checks nothing.
+    showMode() {
+      const classic = this.pooling.mode() === 'classic';
+      for (const id of ['decimals', 'check']) $(id).disabled = classic;
+      $('exact-only').hidden = !classic;
     }
 
     async refused(texts) {
@@ -298,6 +309,7 @@
       result: () => (page.pooling.result ? page.pooling.result.bytes : null),
     });
     if (location.hash) await page.restore(location.hash);
+    page.showMode();
     document.body.dataset.ready = 'true';
   }
 
