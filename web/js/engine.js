@@ -155,6 +155,10 @@
           yield { done: 2, total: 2 };
           if (pair.error) return { error: describe(api, pair.error, null) };
           const written = api.format(pair.stats, null);
+          if (written.error) {
+            api.freeStats(pair.stats);
+            return { error: describe(api, written.error, null) };
+          }
           return result(api, { bytes: written.bytes, stats: pair.stats }, shown, held[0].notes.concat(held[1].notes));
         }
         const typed = job.samples.findIndex((sample, k) => sample.typed && held[k].stats === 0);
