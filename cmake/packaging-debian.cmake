@@ -5,7 +5,8 @@
 #   libbimix2      (library) the shared library libbimix.so.2, with its
 #                  symbols file (from src/library/exported_symbols.txt)
 #   libbimix-dev   (development) bimix.h, the static library, the link
-#                  libbimix.so, bimix.pc and the CMake package
+#                  libbimix.so, bimix.pc, the CMake package and the
+#                  library's manual pages (section 3)
 #   python3-bimix  (python) the Python module bimix
 # Build them from a configured and built tree with
 #
@@ -89,7 +90,8 @@ the very bits of BimixD and any number of samples exactly as bimix-pool
 does, and writes totals in the same layout.
 .
 This package holds the header bimix.h, the static library, the pkg-config
-file bimix.pc and the CMake package (find_package(bimix)).")
+file bimix.pc, the CMake package (find_package(bimix)) and the manual pages
+of the calls (man libbimix).")
 set(CPACK_COMPONENT_PYTHON_DESCRIPTION "read, pool and write sample statistics files (Python 3)
 The module bimix reads the sample statistics files of bimix into numpy
 arrays and exact fractions, pools two samples with the very bits of BimixD

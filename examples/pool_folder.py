@@ -28,13 +28,11 @@ def main():
     except ImportError:
         pandas = None
     if pandas is not None:
-        table = pandas.DataFrame([pooled.means, pooled.sds], index=["mean", "sd"], columns=variables)
-        print(table.to_string())
-        print(pandas.DataFrame(list(pooled.corr), index=variables, columns=variables).to_string())
+        print(pooled.to_frame(variables).to_string())
     else:
-        print("mean", *pooled.means)
-        print("sd  ", *pooled.sds)
-        for name, line in zip(variables, pooled.corr):
+        print("mean", *pooled.exact_means)
+        print("sd  ", *pooled.exact_sds)
+        for name, line in zip(variables, pooled.exact_corr):
             print(name.ljust(4), *line)
 
 

@@ -154,13 +154,15 @@ typedef struct bimix_error {
  * call to stop.  Every member may be NULL.
  *   interrupted  asked when a signal interrupts a call that waits for a
  *                file (a pipe that delivers nothing or takes nothing, an
- *                input FIFO with no writer), and between blocks of a read
- *                and of a write; nonzero makes the call give up cleanly
- *                with BIMIX_INTERRUPTED (a write gives up only before its
+ *                input FIFO with no writer, an output FIFO that nobody
+ *                opens for reading yet, a file rewritten in place while
+ *                another writer has its turn), and between blocks of a
+ *                read and of a write; nonzero makes the call give up cleanly with
+ *                BIMIX_INTERRUPTED (a write gives up only before its
  *                commit point, and the earlier file stays as it was).
- *                Without it, an interrupted call is made again.  (Opening
- *                an output that is a FIFO waits for its reader whatever
- *                the hook says.)
+ *                Without it, an interrupted call is made again.  (A signal
+ *                interrupts a wait only where its handler was installed
+ *                without SA_RESTART, as Python installs its handlers.)
  *   note         a finding that is no error: a warning, or with checking on
  *                (bimix_pool_set_check) an impossible statistic
  *   context      passed to both */
@@ -217,6 +219,12 @@ BIMIX_EXPORT const char *bimix_message(int kind, int number);
  * bytes with a terminating NUL (out may be NULL when capacity is 0); gives
  * the length of the whole message, as snprintf does. */
 BIMIX_EXPORT size_t bimix_error_text(const bimix_error *error, char *out, size_t capacity);
+
+/* The system's own number of a BIMIX_FILE error, as the system's calls
+ * give it (errno; GetLastError on Windows): the error's number, but for the
+ * full disk that the programs number 101, ENOSPC (ERROR_DISK_FULL on
+ * Windows); 0 for an error of any other kind. */
+BIMIX_EXPORT int bimix_error_system_number(const bimix_error *error);
 
 /* The meaning of the 1-based element of a file for n variables: "mean of
  * variable 3", "standard deviation of variable 3", "correlation of
@@ -355,6 +363,19 @@ BIMIX_EXPORT int bimix_stats_format_bimixd(const bimix_stats *stats, char *out, 
                                            bimix_error *error);
 BIMIX_EXPORT int bimix_stats_format_exact(const bimix_stats *stats, int decimals, char *out, size_t capacity,
                                           size_t *length, bimix_error *error);
+
+/* An image of a sample: every value exactly with its six-byte view, the
+ * name it was read under and, for a result of bimix_stats_pool_pair, the
+ * bytes its run wrote; so a sample stored (Python's pickle, a copy sent to
+ * another process) is made again as it was, by any build of this release.
+ * bimix_stats_image writes it as the _format calls write their text (out
+ * of capacity bytes, no NUL; *length its count; out NULL or too small:
+ * *length the room needed, BIMIX_BAD_ARGUMENT); bimix_stats_from_image makes
+ * the sample again, or gives BIMIX_BAD_ARGUMENT for bytes that are no such
+ * image. */
+BIMIX_EXPORT int bimix_stats_image(const bimix_stats *stats, char *out, size_t capacity, size_t *length,
+                                   bimix_error *error);
+BIMIX_EXPORT bimix_stats *bimix_stats_from_image(const void *bytes, size_t length, bimix_error *error);
 
 /* ------------------------------------------------------------------------
  * The exact pooling of any number of samples (bimix-pool's), one at a

@@ -65,6 +65,17 @@ struct PendingOutput;
 PendingOutput* NewPendingOutput();
 void FreePendingOutput(PendingOutput* state);
 
+// What a caller may be asked while a file operation waits and between the
+// blocks of a long read (or before the commit point of a write): true ends
+// the work with a break.  Without a hook (Ask null) an interrupted wait is
+// simply taken up again and nothing is asked between blocks.
+struct InterruptHook {
+  bool (*Ask)(void* context) = nullptr;
+  void* Context = nullptr;
+
+  bool Interrupted() const { return Ask != nullptr && Ask(Context); }
+};
+
 // An output file as the room opened it.
 struct OpenedOutput {
   SystemFile File;
@@ -74,6 +85,12 @@ struct OpenedOutput {
   // first byte (0: not known): a direct write then makes sure of its room
   // before the file changes (BeginDirectOutput).
   uint64_t Length = 0;
+  // Asked, where it is given before CreateOutput, when a signal interrupts
+  // a wait of the output (its open, for a FIFO that nobody reads yet; a
+  // rewrite in place waiting for another writer's turn): true ends the
+  // create or the commit with FileInterrupted, before the commit point.  A
+  // break ends those waits in any case.
+  InterruptHook Hook = {};
 };
 
 // A temporary file that an output left where it should have gone, for the

@@ -44,13 +44,5 @@ constexpr Outcome FileOutcome(int outcome) {
   return StopOutcome(outcome);
 }
 
-// What a caller may be asked while a file operation waits and between the
-// blocks of a long read (or before the commit point of a write): true ends
-// the work with a break.  Without a hook (Ask null) an interrupted wait is
-// simply taken up again and nothing is asked between blocks.
-struct InterruptHook {
-  bool (*Ask)(void* context) = nullptr;
-  void* Context = nullptr;
-
-  bool Interrupted() const { return Ask != nullptr && Ask(Context); }
-};
+// The InterruptHook that the stages are asked through is the file
+// operations' own (platform/files.h).

@@ -60,6 +60,7 @@ int PutWholeOutput(const FileOperations& ops, const char* name, const char* byte
   OpenedOutput output;
   output.State = state;
   output.Length = count;
+  output.Hook = hook;
   const int outcome = PutOpened(ops, output, name, bytes, count, hook, failed);
   if (left != nullptr) *left = *failed == OutputStep::Write ? LeftoverOf(output) : OutputLeftover{nullptr, false};
   return outcome;

@@ -14,9 +14,9 @@
 enum class OutputStep { Create, Write };
 
 // Writes count bytes to the file name (not empty) through ops.  The hook,
-// asked before the commit point (before each write, and when one waited),
-// ends the writing with FileInterrupted when it says true (a break), leaving
-// the earlier file.  Gives 0 or the failed operation's outcome, with *failed
+// asked before the commit point (before each write, and when one waited or
+// the open waited, for a FIFO's reader), ends the writing with
+// FileInterrupted when it says true (a break), leaving the earlier file.  Gives 0 or the failed operation's outcome, with *failed
 // the operation.  state: where the file's state is kept while it is written
 // (null: the run's output file).  left, where given, gets the temporary file
 // that the output left behind, if any (see LeftoverOf in platform/files.h).

@@ -112,6 +112,12 @@ check_files() {
 }
 
 check_render() {
+  # A library function's name finds the page of its group, and that page its
+  # group's other calls.
+  local group
+  group=$(MANPAGER=cat MANWIDTH=200 man -M "$prefix/share/man" 3 bimix_stats_read_path 2>&1) ||
+    fail "man 3 bimix_stats_read_path: $group"
+  grep -q 'bimix_stats_from_image' <<<"$group" || fail "man 3 bimix_stats_read_path does not show its group's page"
   for page in "${pages[@]}"; do
     [ -f "$mandir/$page.gz" ] || { fail "$page.gz is not installed"; continue; }
     local warnings
@@ -189,14 +195,24 @@ library_files=(include/bimix.h "$libdir/libbimix.so" "$libdir/libbimix.so.2" "$l
   "$libdir/cmake/bimix/bimixConfigVersion.cmake" "$libdir/cmake/bimix/bimixTargets.cmake"
   $(cd "$prefix" && ls "$libdir"/cmake/bimix/bimixTargets-*.cmake)
   share/lintian/overrides/libbimix2)
+# The library's manual pages: each page of man/ and a link for every other
+# name of its NAME line.
+for page in "$data"/../../../man/*.3; do
+  names=$(sed -n 's/ \\- .*//p' "$page" | head -n 1)
+  for name in ${names//,/ }; do library_files+=("share/man/man3/$name.3.gz"); done
+done
 # Each Debian package's copyright file and changelog.
 doc_packages=(libbimix2 libbimix-dev)
 # The Python module, where the build has it.
-pythondir=lib/python3/dist-packages
 module=$(cd "$build/python/bimix" 2>/dev/null && ls _bimix*.so 2>/dev/null || true)
 if [ -n "$module" ]; then
-  library_files+=("$pythondir/bimix/__init__.py" "$pythondir/bimix/__init__.pyi" "$pythondir/bimix/py.typed"
-    "$pythondir/bimix/$module")
+  # Where the interpreter looks for packages under this prefix.
+  pythondir=$(/usr/bin/python3 "$data/../../../python/build/site_folder.py" "$prefix")
+  pythondir=${pythondir#"$prefix"/}
+  for file in "$build"/python/bimix/*.py "$build"/python/bimix/*.pyi "$build"/python/bimix/py.typed; do
+    library_files+=("$pythondir/bimix/${file##*/}")
+  done
+  library_files+=("$pythondir/bimix/$module")
   doc_packages+=(python3-bimix)
 fi
 for package in "${doc_packages[@]}"; do
@@ -224,6 +240,40 @@ check_library() {
     cmp -s "$work/run/bimixd.txt" "$work/run/pair.txt" || fail "pool_pair of $2 $3: not BimixD's bytes"
     cmp -s "$work/run/pooled.txt" "$work/run/lib-pooled.txt" || fail "exact pool of $2 $3: not bimix-pool's bytes"
   done
+  # The static library beside a C program's own names (Files, Sys: names of
+  # the core's insides), linked by the C compiler, with pkg-config and with
+  # find_package(bimix) in a C-only CMake project.
+  mkdir -p "$work/static"
+  { echo 'int Files = 3; int Sys = 4; int RealSystemCalls(void) { return 5; }'
+    echo 'int WriteTotals(void) { return Files + Sys + RealSystemCalls(); }'
+    sed 's/^int main(/int library_main(/' "$source"
+    echo 'int main(int argc, char **argv) { return WriteTotals() == 12 ? library_main(argc, argv) : 99; }'
+  } >"$work/static/own_names.c"
+  # shellcheck disable=SC2046
+  cc -std=c99 -DBIMIX_STATIC -DBIMIX_VERSION_EXPECTED="\"$version\"" "$work/static/own_names.c" \
+    $(pkg-config --cflags bimix) "$prefix/$libdir/libbimix.a" $(pkg-config --static --libs-only-l bimix | sed 's/-lbimix//') \
+    -o "$work/static/own_names" || fail "a C program with names of its own does not link the static library"
+  printf 'cmake_minimum_required(VERSION 3.16)\nproject(own C)\nfind_package(bimix REQUIRED)\n%s\n%s\n' \
+    'add_executable(own_names own_names.c)' 'target_link_libraries(own_names PRIVATE bimix::bimix_static)' \
+    >"$work/static/CMakeLists.txt"
+  cmake -S "$work/static" -B "$work/static/build" -DCMAKE_PREFIX_PATH="$prefix" \
+    "-DCMAKE_C_FLAGS=-DBIMIX_VERSION_EXPECTED=\\\"$version\\\"" >"$work/static/cmake.log" 2>&1 &&
+    cmake --build "$work/static/build" >>"$work/static/cmake.log" 2>&1 ||
+    { cat "$work/static/cmake.log" >&2; fail "a C-only CMake project does not link bimix::bimix_static"; }
+  for linked in "$work/static/own_names" "$work/static/build/own_names"; do
+    [ -x "$linked" ] || continue
+    fresh_run_folder
+    "$linked" 2 "$data/first.txt" "$data/second.txt" "$work/run/pair.txt" "$work/run/lib-pooled.txt" ||
+      fail "$linked: the statically linked library failed"
+    run 2 first.txt second.txt bimixd.txt
+    cmp -s "$work/run/bimixd.txt" "$work/run/pair.txt" || fail "$linked: not BimixD's bytes"
+  done
+  # The C example of examples/, built against the prefix.
+  cc -std=c99 -Wall -Wextra -Werror "$data/../../../examples/pool_two.c" $flags -o "$work/static/pool_two" &&
+    fresh_run_folder && LD_LIBRARY_PATH=$prefix/$libdir "$work/static/pool_two" "$work/run/first.txt" \
+      "$work/run/second.txt" "$work/run/example.txt" &&
+    run 2 first.txt second.txt bimixd.txt && cmp -s "$work/run/bimixd.txt" "$work/run/example.txt" ||
+    fail "examples/pool_two.c: not BimixD's bytes against the prefix"
   # The installed Python module pools as the programs do.
   if [ -n "$module" ]; then
     fresh_run_folder
@@ -233,7 +283,7 @@ import bimix, sys
 a, b = bimix.read("first.txt"), bimix.read("second.txt")
 assert bimix.__file__.startswith(sys.argv[1]), bimix.__file__
 bimix.write("module.txt", bimix.pool_pair(a, b))
-open("module-pooled.txt", "wb").write(bimix.pool(["first.txt", "second.txt"]).text)
+open("module-pooled.txt", "wb").write(bimix.format(bimix.pool(["first.txt", "second.txt"])))
 ' "$prefix") || fail "the installed Python module failed"
     "$prefix/bin/bimix-pool" -o "$work/run/pooled.txt" "$work/run/first.txt" "$work/run/second.txt"
     cmp -s "$work/run/bimixd.txt" "$work/run/module.txt" || fail "the installed module's pool_pair: not BimixD's bytes"

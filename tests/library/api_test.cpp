@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cfenv>
 #include <cmath>
 #include <cstring>
@@ -544,6 +545,63 @@ TEST(PairTest, AResultIsItsWrittenTextReadBack) {
   EXPECT_EQ(Layout(pooled.get()).substr(0, 15), "  0.0000000000 ");
 }
 
+std::string Image(const bimix_stats* stats) {
+  size_t length = 0;
+  bimix_error error;
+  EXPECT_EQ(bimix_stats_image(stats, nullptr, 0, &length, &error), BIMIX_BAD_ARGUMENT);
+  std::string image(length, '\0');
+  EXPECT_EQ(bimix_stats_image(stats, image.data(), image.size(), &length, &error), BIMIX_OK) << TextOf(error);
+  return image;
+}
+
+TEST(ImageTest, ASampleIsMadeAgainAsItWas) {
+  bimix_error error;
+  // Read: exact values, a long token's own six-byte view, a value beyond
+  // the six-byte range with its place, the name.
+  const std::string text = " 0.250 1E39\r\n 1.00000000000000000000000000000000001 2\r\n 1 .5\r\n .5 1\r\n 7\r\n";
+  Stats read = Read(text, 2, error, "caf\xe9.txt");
+  ASSERT_TRUE(read) << TextOf(error);
+  Stats again(bimix_stats_from_image(Image(read.get()).data(), Image(read.get()).size(), &error));
+  ASSERT_TRUE(again) << TextOf(error);
+  EXPECT_TRUE(bimix_stats_equal(read.get(), again.get()));
+  EXPECT_EQ(Image(again.get()), Image(read.get()));
+  uint8_t first[6], second[6];
+  ASSERT_EQ(bimix_stats_real6(read.get(), BIMIX_SD, 1, 0, first, &error), BIMIX_OK);
+  ASSERT_EQ(bimix_stats_real6(again.get(), BIMIX_SD, 1, 0, second, &error), BIMIX_OK);
+  EXPECT_EQ(0, memcmp(first, second, 6));
+  EXPECT_EQ(bimix_stats_real6(again.get(), BIMIX_MEAN, 2, 0, second, &error), BIMIX_ARITHMETIC);
+  EXPECT_EQ(TextOf(error), "'caf\xe9.txt': line 1, column 8 (byte 8): element 2 of 9, mean of variable 2: "
+                           "runtime error 205: a value beyond the range of the six-byte real");
+  // A result of the pair keeps the bytes its run wrote.
+  Stats tiny = Read(" -4E-11 1\r\n 1 1\r\n 1 .5\r\n .5 1\r\n 3\r\n", 2, error);
+  Stats pooled(bimix_stats_pool_pair(tiny.get(), tiny.get(), &error));
+  ASSERT_TRUE(pooled) << TextOf(error);
+  const std::string image = Image(pooled.get());
+  Stats made(bimix_stats_from_image(image.data(), image.size(), &error));
+  ASSERT_TRUE(made) << TextOf(error);
+  EXPECT_EQ(Layout(made.get()), Layout(pooled.get()));
+  EXPECT_EQ(Layout(made.get()).substr(0, 15), " -0.0000000000 ");
+  // Anything else is refused: cut, changed, or with bytes after it.
+  for (const std::string& bad : {image.substr(0, image.size() - 1), "x" + image, image + "\n",
+                                 std::string("bimix-stats 1 1 4\n"), std::string()}) {
+    EXPECT_EQ(bimix_stats_from_image(bad.data(), bad.size(), &error), nullptr);
+    EXPECT_EQ(error.kind, BIMIX_BAD_ARGUMENT);
+  }
+}
+
+TEST(ErrorTextTest, AFullDiskHasTheSystemsOwnNumber) {
+  bimix_error error{};
+  error.kind = BIMIX_FILE;
+  error.number = 101;
+  EXPECT_EQ(bimix_error_system_number(&error), ENOSPC);
+  error.number = ENOENT;
+  EXPECT_EQ(bimix_error_system_number(&error), ENOENT);
+  error.kind = BIMIX_BAD_NUMBER;
+  error.number = 106;
+  EXPECT_EQ(bimix_error_system_number(&error), 0);
+  EXPECT_EQ(bimix_error_system_number(nullptr), 0);
+}
+
 TEST(ChainTest, AStepStopsWhereTheRunsLockStepMeetsAFailureFirst) {
   struct Case {
     const char* Label;
@@ -754,6 +812,94 @@ TEST_F(FifoTest, WithoutAHookAnInterruptedReadIsMadeAgain) {
   alarms.join();
   writer.join();
   EXPECT_TRUE(stats) << TextOf(error);
+}
+
+// An output FIFO that nobody opens for reading: the write waits in its open,
+// a signal wakes it, and the hook decides; without a hook the open waits on
+// until a reader comes, and the write is whole.
+TEST_F(FifoTest, ASignalWhileAWriteWaitsForTheFifosReaderAsksTheHook) {
+  // Asked once before the open, then by the signal that wakes the open.
+  int asked = 0;
+  const bimix_hooks hooks{[](void* context) { return ++*static_cast<int*>(context) >= 2 ? 1 : 0; }, nullptr, &asked};
+  std::thread alarms = Alarms();
+  // A reader after 10 s, so that an open that the hook cannot end fails the
+  // test instead of holding it.
+  std::thread rescue([&] {
+    for (int wait = 0; wait < 200 && !Done.load(); ++wait) usleep(50000);
+    if (Done.load()) return;
+    const int fd = open(Path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    while (!Done.load()) usleep(10000);
+    close(fd);
+  });
+  bimix_error error;
+  const int kind = bimix_write(Path("fifo").c_str(), " 1\r\n", 4, &hooks, &error);
+  Done = true;
+  alarms.join();
+  rescue.join();
+  EXPECT_EQ(kind, BIMIX_INTERRUPTED) << TextOf(error);
+  EXPECT_EQ(error.operation, BIMIX_OP_CREATE);
+  EXPECT_EQ(asked, 2);
+  struct stat info;
+  ASSERT_EQ(lstat(Path("fifo").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+// A rewrite in place (the file has a second link) waits for its turn while
+// another writer holds the file's lock: a signal wakes the wait, the hook
+// ends it before the file changes, and no temporary file stays.
+TEST_F(FifoTest, ASignalWhileARewriteWaitsForItsTurnAsksTheHook) {
+  {
+    std::ofstream(Path("out.txt"), std::ios::binary) << "earlier";
+  }
+  ASSERT_EQ(link(Path("out.txt").c_str(), Path("other.txt").c_str()), 0);
+  const int holder = open(Path("out.txt").c_str(), O_RDWR);
+  struct flock whole = {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(holder, F_OFD_SETLK, &whole), 0);
+  // Asked before the open, before the one block, then by the signal that
+  // wakes the wait for the lock.
+  int asked = 0;
+  const bimix_hooks hooks{[](void* context) { return ++*static_cast<int*>(context) >= 3 ? 1 : 0; }, nullptr, &asked};
+  std::thread alarms = Alarms();
+  // The lock let go after 10 s, so that a wait that the hook cannot end
+  // fails the test instead of holding it.
+  std::thread rescue([&] {
+    for (int wait = 0; wait < 200 && !Done.load(); ++wait) usleep(50000);
+    close(holder);
+  });
+  bimix_error error;
+  const int kind = bimix_write(Path("out.txt").c_str(), "new", 3, &hooks, &error);
+  Done = true;
+  alarms.join();
+  rescue.join();
+  EXPECT_EQ(kind, BIMIX_INTERRUPTED) << TextOf(error);
+  EXPECT_EQ(asked, 3);
+  std::ifstream in(Path("other.txt"), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier");
+  size_t entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(Folder)) entries += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(entries, 2u);  // out.txt and other.txt, no temporary file
+}
+
+TEST_F(FifoTest, WithoutAHookAWriteWaitsOnForTheFifosReader) {
+  std::string got;
+  std::thread reader([&] {
+    usleep(300000);
+    const int fd = open(Path("fifo").c_str(), O_RDONLY);
+    char block[64];
+    ssize_t n;
+    while ((n = read(fd, block, sizeof block)) > 0) got.append(block, size_t(n));
+    close(fd);
+  });
+  std::thread alarms = Alarms();
+  bimix_error error;
+  const int kind = bimix_write(Path("fifo").c_str(), " 1\r\n", 4, nullptr, &error);
+  Done = true;
+  alarms.join();
+  reader.join();
+  EXPECT_EQ(kind, BIMIX_OK) << TextOf(error);
+  EXPECT_EQ(got, " 1\r\n");
 }
 
 // ------------------------------------------------------------------------

@@ -20,7 +20,7 @@ examples=$source/examples
 PYTHONPATH=$site "$python" -c '
 import sys, bimix
 assert bimix.__file__.startswith(sys.argv[1]), bimix.__file__
-sys.stdout.buffer.write(bimix.pool(sys.argv[2:]).text)
+sys.stdout.buffer.write(bimix.format(bimix.pool(sys.argv[2:])))
 ' "$work/prefix" "$examples/sample1.txt" "$examples/sample2.txt" >"$work/module.txt"
 "$pool" "$examples/sample1.txt" "$examples/sample2.txt" >"$work/pooled.txt"
 cmp "$work/pooled.txt" "$work/module.txt"

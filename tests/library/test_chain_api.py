@@ -3,6 +3,7 @@
 the shared library, against real chains of BimixD runs.
 
     python3 tests/library/test_chain_api.py --library PATH --bin-bimixd PATH
+                                           [--module FOLDER --bin-pool PATH]
                                            [--chains N] [--seed S] [--jobs J]
 
 The chains are those of tests/pool/test_chain.py (k = 2..8 files of n = 0..6
@@ -15,6 +16,11 @@ ended early by an empty line, or by a Ctrl-Z.  Each chain runs three ways:
   - through one bimix_chain, each file added as bytes under its name;
   - as the loop r = pool_pair(read(f1), read(f2)); r = pool_pair(r, read(f3));
     ... with each file read on its own.
+  - with --module (the folder the Python package bimix is imported from) and
+    --bin-pool, also as bimix-pool --chain and, for n of 1 or more (a
+    sample of the module is a total that reads back), as bimix.chain(...)
+    and as functools.reduce(bimix.pool_pair, map(bimix.read, ...)), which
+    are held to the same rules.
 The chain object must give BimixD's bytes, or its stop at the same step: the
 same run-time error number, or the short file its message names.  The loop
 must give the same bytes, and stop at the same step; where it stops with
@@ -29,6 +35,8 @@ import argparse
 import collections
 import concurrent.futures
 import ctypes
+import functools
+import io
 import os
 import random
 import re
@@ -132,9 +140,74 @@ class Library:
                 lib.bimix_stats_free(sample)
 
 
+class Module:
+    """The Python module's chain and its reduce of pairs."""
+
+    def __init__(self, folder):
+        sys.path.insert(0, folder)
+        import bimix
+        self.bimix = bimix
+
+    def stop(self, error):
+        """An exception as stop_of gives a library error."""
+        bimix = self.bimix
+        if isinstance(error, bimix.NotEnoughElementsError):
+            return ("short", error.file or "t.txt")
+        if isinstance(error, bimix.BadNumberError):
+            return ("stop", 106)
+        if isinstance(error, (bimix.ArithmeticFault, bimix.FileError)):
+            return ("stop", error.number)
+        return ("other", type(error).__name__)
+
+    def chain(self, n, names, files):
+        bimix = self.bimix
+        try:
+            total = bimix.chain([_Named(data, name) for name, data in zip(names, files)], n)
+            return "ok", bimix.format(total)
+        except bimix.Error as error:
+            return max(error.sample - 1, 1), error
+
+    def reduce(self, n, names, files):
+        bimix = self.bimix
+        at = [1]
+
+        def reads():
+            for index, (name, data) in enumerate(zip(names, files)):
+                at[0] = max(index, 1)
+                yield bimix.read(content=data, name=name, n=n)
+        try:
+            return "ok", bimix.format(functools.reduce(bimix.pool_pair, reads()))
+        except bimix.Error as error:
+            return at[0], error
+
+
+class _Named(io.BytesIO):
+    """A file's bytes under its name, as a binary file object."""
+
+    def __init__(self, data, name):
+        super().__init__(data)
+        self.name = name
+
+
+def run_pool_chain(n, names, files):
+    """bimix-pool --chain: ("ok", bytes) or ("failed", stderr)."""
+    folder = tempfile.mkdtemp(prefix="bimix-chain-pool-")
+    try:
+        for name, data in zip(names, files):
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
+        proc = subprocess.run([Context.pool, "--chain", "-n", str(n)] + list(names), cwd=folder,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        return ("ok", proc.stdout) if proc.returncode == 0 else ("failed", proc.stderr)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 class Context:
     library = None
     bimixd = None
+    module = None
+    pool = None
 
 
 def stop_of(error):
@@ -207,11 +280,21 @@ def case(seed):
     # A pair has 1 to 50 variables: the total of n = 0 does not read back.
     if n >= 1:
         ways.append(("loop", library.loop(n, names, files)))
+    if Context.module is not None:
+        module = Context.module
+        # A sample of the module is a total that reads back: n = 0 has none.
+        if n >= 1:
+            ways.append(("bimix.chain", module.chain(n, names, files)))
+            ways.append(("reduce of bimix.pool_pair", module.reduce(n, names, files)))
+        pooled = run_pool_chain(n, names, files)
+        if (pooled[0] == "ok") != (reference[0] == "ok") or (pooled[0] == "ok" and pooled[1] != reference[1]):
+            problems.append("bimix-pool --chain: %r; BimixD: %r" % (pooled[1][:200], reference[1][:200]))
     for way, outcome in ways:
         if reference[0] == "ok":
             if outcome[0] != "ok":
+                error = outcome[1]
                 problems.append("%s stopped at step %d: %s; BimixD wrote its total" %
-                                (way, outcome[0], library.text(outcome[1])))
+                                (way, outcome[0], library.text(error) if isinstance(error, Error) else error))
             elif outcome[1] != reference[1]:
                 problems.append("%s: other bytes\n      got      %r\n      expected %r" %
                                 (way, outcome[1], reference[1]))
@@ -220,20 +303,26 @@ def case(seed):
             problems.append("%s wrote its total; BimixD stopped at step %d with %r" % (way, reference[0], reference[1]))
             continue
         step, error = outcome
-        same = step == reference[0] and stop_of(error) == reference[1]
+        python = not isinstance(error, Error)
+        stop = Context.module.stop(error) if python else stop_of(error)
+        same = step == reference[0] and stop == reference[1]
         if same:
             continue
-        if way == "loop" and step == reference[0] and error.kind in (BAD_NUMBER, NOT_ENOUGH, ARITHMETIC):
-            kind += ", the loop in another order"
+        loop = way in ("loop", "reduce of bimix.pool_pair")
+        if loop and step == reference[0] and stop[0] in ("stop", "short"):
+            if not kind.endswith("another order"):
+                kind += ", the loop in another order"
             continue
         problems.append("%s stopped at step %d: %s; BimixD at step %d with %r" %
-                        (way, step, library.text(error), reference[0], reference[1]))
+                        (way, step, str(error) if python else library.text(error), reference[0], reference[1]))
     return label, kind, problems
 
 
-def init_worker(library, bimixd):
+def init_worker(library, bimixd, module, pool):
     Context.library = Library(library)
     Context.bimixd = bimixd
+    Context.module = Module(module) if module else None
+    Context.pool = pool
 
 
 def call(seed):
@@ -247,6 +336,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--library", required=True)
     parser.add_argument("--bin-bimixd", required=True)
+    parser.add_argument("--module", help="the folder of the Python package bimix, to test it too")
+    parser.add_argument("--bin-pool", help="bimix-pool, whose --chain is compared too (with --module)")
     parser.add_argument("--chains", type=int, default=1000)
     parser.add_argument("--seed", type=int, default=23)
     parser.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 1))
@@ -256,7 +347,9 @@ def main():
     kinds = collections.Counter()
     with concurrent.futures.ProcessPoolExecutor(
             options.jobs, initializer=init_worker,
-            initargs=(os.path.abspath(options.library), os.path.abspath(options.bin_bimixd))) as pool:
+            initargs=(os.path.abspath(options.library), os.path.abspath(options.bin_bimixd),
+                      options.module and os.path.abspath(options.module),
+                      options.bin_pool and os.path.abspath(options.bin_pool))) as pool:
         for label, kind, problems in pool.map(call, seeds, chunksize=8):
             kinds[re.sub(r"step \d+", "step N", kind)] += 1
             if problems:

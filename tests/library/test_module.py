@@ -82,7 +82,7 @@ def run_pool(folder, texts, decimals=10):
 
 def library_pair(n, first, second):
     try:
-        return bimix.format(bimix.pool_pair(bimix.read(first, n), bimix.read(second, n)))
+        return bimix.format(bimix.pool_pair(bimix.read(content=first, n=n), bimix.read(content=second, n=n)))
     except bimix.ArithmeticFault as fault:
         return fault.number
 
@@ -113,14 +113,14 @@ def test_pool_writes_the_bytes_of_bimix_pool(tmp_path):
                 bimix.pool(names, decimals)
             continue
         # Paths, bytes and samples read first give the same bytes.
-        source = [names, texts, [bimix.read(t) for t in texts]][case % 3]
+        source = [names, map(memoryview, texts), [bimix.read(content=t) for t in texts]][case % 3]
         got = bimix.pool(iter(source), decimals)
-        assert got.text == want, f"case {case}: k={k} n={n} decimals={decimals}"
+        assert bimix.format(got) == want, f"case {case}: k={k} n={n} decimals={decimals}"
         assert got.size == sum(int(t.split()[-1]) for t in texts)
 
 
 def test_values_are_exact():
-    sample = bimix.read(b" 0.1 1E$10\r\n 2.50 -3\r\n 1 -0.25\r\n -.25 1\r\n 7\r\n")
+    sample = bimix.read(content=b" 0.1 1E$10\r\n 2.50 -3\r\n 1 -0.25\r\n -.25 1\r\n 7\r\n")
     assert sample.exact_means == (Fraction(1, 10), Fraction(10**16))
     assert sample.exact_sds == (Fraction(5, 2), Fraction(-3))
     assert sample.exact_corr == ((1, Fraction(-1, 4)), (Fraction(-1, 4), 1))
@@ -128,12 +128,12 @@ def test_values_are_exact():
     assert sample.means.tolist() == [0.1, 1e16] and sample.corr.shape == (2, 2)
     assert sample.bits_means[0] == bytes.fromhex("7dcdcccccc4c")
     pooled = bimix.pool([sample, sample], decimals=3)
-    assert pooled.means == (Decimal("0.100"), Decimal("10000000000000000.000"))
+    assert pooled.exact_means == (Decimal("0.100"), Decimal("10000000000000000.000"))
     assert pooled.size == 14
 
 
 def test_a_value_beyond_the_six_byte_range_fails_only_in_its_six_byte_view():
-    sample = bimix.read(b" 1E39\r\n 1\r\n 1\r\n 5\r\n", 1)
+    sample = bimix.read(content=b" 1E39\r\n 1\r\n 1\r\n 5\r\n", n=1)
     assert sample.exact_means == (Fraction(10**39),)
     with pytest.raises(bimix.ArithmeticFault) as fault:
         sample.bits_means
@@ -148,12 +148,12 @@ def test_a_value_beyond_the_six_byte_range_fails_only_in_its_six_byte_view():
     (b" 1.5\r\n 2.5x\r\n 1\r\n 3\r\n", 1, bimix.BadNumberError, 106, 2, 2),
     (b" 1\n 2 1\r\r 3", 1, bimix.NotEnoughElementsError, 0, 3, 1),  # an empty line ends the data (on line 3: an LF ends a line)
     (b" 1 2\x1a 1 3", 1, bimix.NotEnoughElementsError, 0, 1, 5),     # so does Ctrl-Z
-    (b" 1 2 1 3", 60, bimix.ArgumentError, 0, 0, 0),
+    (b" 1 2 1 3", 501, bimix.ArgumentError, 0, 0, 0),
     (b" 1E5000 2 1 3", 1, bimix.BadNumberError, 106, 1, 2),          # beyond the 80-bit range
 ])
 def test_reading_errors_raise_with_their_number_and_place(text, n, error, number, line, column):
     with pytest.raises(error) as raised:
-        bimix.read(text, n)
+        bimix.read(content=text, n=n)
     assert (raised.value.number, raised.value.line, raised.value.column) == (number, line, column)
 
 
@@ -164,40 +164,40 @@ def test_file_errors_carry_the_systems_number(tmp_path):
     with pytest.raises(bimix.FileError) as raised:
         bimix.pool([str(tmp_path / "missing.txt")])
     assert raised.value.number == 2 and raised.value.file.endswith("missing.txt")
-    sample = bimix.read(b" 1 2 1 3", 1)
+    sample = bimix.read(content=b" 1 2 1 3", n=1)
     with pytest.raises(bimix.FileError) as raised:
         bimix.write(tmp_path / "no" / "folder" / "t.txt", bimix.pool_pair(sample, sample))
     assert raised.value.number == 2
 
 
 def test_pooling_errors_raise_with_their_numbers():
-    one = bimix.read(b" 1 0 1 1", 1)
+    one = bimix.read(content=b" 1 0 1 1", n=1)
     with pytest.raises(bimix.BadSizeError):
         bimix.pool([one])  # a total of 1
     with pytest.raises(bimix.BadSizeError) as raised:
-        bimix.pool([b" 1 0 1 2.5"])
+        bimix.pool([memoryview(b" 1 0 1 2.5")])
     assert raised.value.element == 4
     flat = b" 1 1 1 0 1 0 0 1 4"
     with pytest.raises(bimix.NoSpreadError) as raised:
-        bimix.pool([flat, flat])
+        bimix.pool([memoryview(flat), memoryview(flat)])
     assert raised.value.variable == 2
     with pytest.raises(bimix.ArgumentError):
-        bimix.pool([flat], decimals=27)
-    zero = bimix.read(b" 1 2 1 0", 1)
+        bimix.pool([memoryview(flat)], decimals=27)
+    zero = bimix.read(content=b" 1 2 1 0", n=1)
     with pytest.raises(bimix.ArithmeticFault) as raised:
         bimix.pool_pair(zero, zero)
     assert raised.value.number == 207
     with pytest.raises(bimix.ArithmeticFault) as raised:
-        bimix.pool_pair(zero, bimix.read(b" 3 1 1 5", 1))  # x / 0 in the first sample's deviation
+        bimix.pool_pair(zero, bimix.read(content=b" 3 1 1 5", n=1))  # x / 0 in the first sample's deviation
     assert raised.value.number == 200
-    big = bimix.read(b" 1 2 1 40000", 1)
+    big = bimix.read(content=b" 1 2 1 40000", n=1)
     with pytest.raises(bimix.ArithmeticFault) as raised:
         bimix.pool_pair(big, big)
     assert raised.value.number == 215
 
 
 def test_write_replaces_a_file_with_the_programs_bytes(tmp_path):
-    a = bimix.read(sample_text(random.Random(5), 3, size=20))
+    a = bimix.read(content=sample_text(random.Random(5), 3, size=20))
     target = tmp_path / "total.txt"
     target.write_bytes(b"the earlier totals")
     bimix.write(target, bimix.pool_pair(a, a))
@@ -207,7 +207,7 @@ def test_write_replaces_a_file_with_the_programs_bytes(tmp_path):
 
 def test_two_threads_writing_two_outputs_at_once_each_get_their_bytes(tmp_path):
     rng = random.Random(SEED + 3)
-    rounds = [[bimix.pool_pair(*(bimix.read(sample_text(rng, 40, size=rng.randint(2, 400))) for _ in range(2)))
+    rounds = [[bimix.pool_pair(*(bimix.read(content=sample_text(rng, 40, size=rng.randint(2, 400))) for _ in range(2)))
                for _ in range(30)] for _ in range(2)]
     expected = [[bimix.format(totals) for totals in slot] for slot in rounds]
     failures = [[], []]
@@ -235,11 +235,12 @@ def test_two_threads_pooling_at_once_give_what_one_gives():
         n = rng.randint(1, 8)
         cases.append((n, sample_text(rng, n), sample_text(rng, n)))
     exact = [[sample_text(rng, 5, size=rng.randint(2, 10**9)) for _ in range(5)] for _ in range(40)]
-    alone = ([library_pair(*c) for c in cases], [bimix.pool(texts).text for texts in exact])
+    alone = ([library_pair(*c) for c in cases], [bimix.format(bimix.pool(map(memoryview, texts))) for texts in exact])
     results = [None, None]
 
     def work(slot):
-        results[slot] = ([library_pair(*c) for c in cases] * 1, [bimix.pool(texts).text for texts in exact])
+        results[slot] = ([library_pair(*c) for c in cases], [bimix.format(bimix.pool(map(memoryview, texts)))
+                                                             for texts in exact])
 
     threads = [threading.Thread(target=work, args=(slot,)) for slot in (0, 1)]
     for thread in threads:

@@ -244,6 +244,15 @@ static void case_read(run *r) {
   c = bimix_stats_copy(a, &error);
   put(&r->out, "copy equal %d\n", bimix_stats_equal(a, c));
   bimix_stats_free(c);
+  {
+    char image[1 << 12];
+    size_t length = 0;
+    put_error(r, "image", bimix_stats_image(a, image, sizeof image, &length, &error), &error);
+    c = bimix_stats_from_image(image, length, &error);
+    put_error(r, "from image", c ? BIMIX_OK : error.kind, &error);
+    put(&r->out, "image equal %d\n", bimix_stats_equal(a, c));
+    bimix_stats_free(c);
+  }
   bimix_stats_free(b);
   bimix_stats_free(a);
   for (k = 0; k < sizeof Faulty / sizeof Faulty[0]; ++k) {

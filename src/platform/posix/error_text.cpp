@@ -2,6 +2,7 @@
 // strerror_r, whichever of its two forms the C library declares.
 #include "platform/error_text.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -22,3 +23,5 @@ size_t SystemErrorText(int number, char* out, size_t capacity) {
   out[length] = '\0';
   return length;
 }
+
+int SystemDiskFullNumber() { return ENOSPC; }

@@ -214,14 +214,18 @@ size_t FormatNumber(unsigned long value, char* out) {
   return count;
 }
 
-// An open that may wait (a FIFO waits for a reader): a break given meanwhile
-// ends the wait.  The descriptor in fd, or the outcome.
-int OpenWaiting(const char* name, int flags, int& fd) {
+// Whether an open that a signal interrupted gives up: a break does, and so
+// does the caller's hook when it says so; otherwise it is made again.
+bool OpenGivesUp(const InterruptHook& hook) { return BreakRaised() || hook.Interrupted(); }
+
+// An open that may wait (a FIFO waits for a reader): a break given meanwhile,
+// or the hook, ends the wait.  The descriptor in fd, or the outcome.
+int OpenWaiting(const char* name, int flags, const InterruptHook& hook, int& fd) {
   for (;;) {
     fd = Sys.Open(name, flags, 0666);
     if (fd >= 0) return 0;
     if (errno != EINTR) return errno;
-    if (BreakRaised()) return FileInterrupted;
+    if (OpenGivesUp(hook)) return FileInterrupted;
   }
 }
 
@@ -389,8 +393,9 @@ bool PrepareForRename(PendingOutput& o) {
 // The first open of the name, as a plain create opens it: O_EXCL first, so
 // that a file this open makes is known as made here (and removed again if
 // the run fails before its commit point), then without it, which follows a
-// link and opens an existing file (a FIFO waits for its reader).
-int OpenAsCreated(PendingOutput& o, const char* name) {
+// link and opens an existing file (a FIFO waits for its reader, until a
+// break or the hook ends the wait).
+int OpenAsCreated(PendingOutput& o, const char* name, const InterruptHook& hook) {
   for (;;) {
     sigset_t previous;
     HoldEndingSignals(previous);
@@ -412,7 +417,7 @@ int OpenAsCreated(PendingOutput& o, const char* name) {
     ReleaseEndingSignals(previous);
     if (fd >= 0) return known ? 0 : error;
     if (error == EINTR) {
-      if (BreakRaised()) return FileInterrupted;
+      if (OpenGivesUp(hook)) return FileInterrupted;
       continue;
     }
     if (error != EEXIST) return error;
@@ -423,7 +428,7 @@ int OpenAsCreated(PendingOutput& o, const char* name) {
     struct stat probe;
     const bool leadsNowhere = Sys.Fstatat(AT_FDCWD, name, &probe, 0) != 0 && errno == ENOENT;
     if (leadsNowhere) HoldEndingSignals(previous);
-    int outcome = OpenWaiting(name, O_WRONLY | O_CREAT | O_CLOEXEC, fd);
+    int outcome = OpenWaiting(name, O_WRONLY | O_CREAT | O_CLOEXEC, hook, fd);
     if (outcome == 0) {
       o.Fd = fd;
       outcome = Sys.Fstat(fd, &o.Opened) == 0 ? 0 : errno;
@@ -454,6 +459,7 @@ int CreateOutput(const char* name, OpenedOutput& output) {
   o.Created = false;
   o.CutAtCommit = false;
   o.Left = Leftover::None;
+  o.Hook = output.Hook;
   o.FolderPath[0] = '\0';
   o.TemporaryName[0] = '\0';
   // Only the run's output file is removed by the signal clean-up; a state of
@@ -465,11 +471,11 @@ int CreateOutput(const char* name, OpenedOutput& output) {
 
   // A name that ends in "/" names a folder: the plain create says so.
   if (name[strlen(name) - 1] == '/') {
-    if (int outcome = OpenWaiting(name, O_WRONLY | O_CREAT | O_CLOEXEC, o.Fd)) return outcome;
+    if (int outcome = OpenWaiting(name, O_WRONLY | O_CREAT | O_CLOEXEC, output.Hook, o.Fd)) return outcome;
     if (Sys.Fstat(o.Fd, &o.Opened) != 0) o.Opened = {};
     return WriteDirectly(o, output);
   }
-  if (int outcome = OpenAsCreated(o, name)) {
+  if (int outcome = OpenAsCreated(o, name, output.Hook)) {
     CloseAll(o);
     return outcome;
   }

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <sys/stat.h>
 
+#include "platform/files.h"
+
 constexpr size_t PathCapacity = PATH_MAX + 64;
 constexpr size_t NameCapacity = NAME_MAX + 1;
 
@@ -31,6 +33,7 @@ struct PendingOutput {
   bool Created;        // the first open made the file under Entry
   bool CutAtCommit;    // a direct write reserved its room: cut to its length at the commit
   uint64_t Length;     // a direct write's whole length where its caller gave it (0: not known)
+  InterruptHook Hook;  // the caller's, asked when a wait of the output is interrupted (OpenedOutput::Hook)
   Leftover Left;
   // What the signal clean-up removes (for the run's output file): the
   // unfinished temporary file, and the empty file that the first open made

@@ -39,12 +39,13 @@ bool NotOffered(int error) { return error == EOPNOTSUPP || error == ENOSYS || er
 
 // Waits for this file's other rewrites in place to end.  0 (also where the
 // file system keeps no locks: the rewrite is then a plain write's), or the
-// outcome: FileInterrupted for a break during the wait.
+// outcome: FileInterrupted for a break during the wait, or when the caller's
+// hook says so.
 int TakeTurn(PendingOutput& o) {
   for (;;) {
     if (Sys.LockWhole(o.Fd) == 0) return 0;
     if (errno == EINTR) {
-      if (BreakRaised()) return FileInterrupted;
+      if (BreakRaised() || o.Hook.Interrupted()) return FileInterrupted;
       continue;
     }
     return NotOffered(errno) ? 0 : errno;

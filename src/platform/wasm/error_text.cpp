@@ -2,6 +2,7 @@
 // numbers are the C library's, whose strerror names them.
 #include "platform/error_text.h"
 
+#include <cerrno>
 #include <cstring>
 
 size_t SystemErrorText(int number, char* out, size_t capacity) {
@@ -13,3 +14,5 @@ size_t SystemErrorText(int number, char* out, size_t capacity) {
   out[length] = '\0';
   return length;
 }
+
+int SystemDiskFullNumber() { return ENOSPC; }

@@ -25,3 +25,5 @@ size_t SystemErrorText(int number, char* out, size_t capacity) {
   }
   return NarrowText(text, units, out, capacity);
 }
+
+int SystemDiskFullNumber() { return ERROR_DISK_FULL; }
