@@ -12,6 +12,8 @@
 // zero), VIEW the six-byte view as 12 hexadecimal digits or "-" for a value
 // beyond the six-byte range.  Every field is read back exactly as written;
 // anything else is refused.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -166,7 +168,7 @@ bimix_stats* StatsOfImage(const char* bytes, size_t length) {
   in.Literal("name ");
   stats->Name = in.Blob(sizeof(bimix_error{}.file) - 1);
   in.Literal("written ");
-  stats->Written = in.Blob(size_t(1) << 40);
+  stats->Written = in.Blob(size_t(std::min<uint64_t>(uint64_t(1) << 40, SIZE_MAX)));
   in.Literal("beyond ");
   ReadPlace& place = stats->FirstBeyond;
   place.Element = uint64_t(in.Integer(false, ' '));
