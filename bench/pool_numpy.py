@@ -3,6 +3,7 @@
 yardstick that scripts/bench times bimix-pool against.
 
     python3 bench/pool_numpy.py N FILE... > totals.txt
+    python3 bench/pool_numpy.py N @LIST > totals.txt     (the files named in LIST, one a line)
 
 Each file is read with a straightforward parser (whitespace-separated
 numbers, float()): n means, n standard deviations, n x n correlations (line j
@@ -34,7 +35,11 @@ def main():
     weighted = np.zeros(n)  # sum N_f m_f
     within = np.zeros((n, n))  # sum (N_f - 1) r_f s_f s_f'
     products = np.zeros((n, n))  # sum N_f m_f m_f'
-    for path in sys.argv[2:]:
+    paths = sys.argv[2:]
+    if len(paths) == 1 and paths[0].startswith("@"):
+        with open(paths[0][1:]) as listed:
+            paths = listed.read().split()
+    for path in paths:
         means, sds, corr, size = read_sample(path, n)
         scaled = corr * np.outer(sds, sds)
         np.fill_diagonal(scaled, sds * sds)

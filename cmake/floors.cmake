@@ -30,6 +30,7 @@ set(bimix_floors_console ${bimix_floors_stop} console)
 set(bimix_floors_driver ${bimix_floors_console} statsfile driver)
 set(bimix_floors_exact ${bimix_floors_statsfile} exact)
 set(bimix_floors_library ${bimix_floors_exact} library)
-set(bimix_floors_pooltool ${bimix_floors_exact} stop pooltool)
+# bimix-pool stands on the public API (include/bimix.h) and the platform.
+set(bimix_floors_pooltool ${bimix_floors_platform} pooltool)
 # What stands on everything: the programs' mains and the WebAssembly module.
 set(bimix_floors_all platform runtime pooling stop statsfile console driver exact pooltool programs web)

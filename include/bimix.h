@@ -105,8 +105,21 @@ typedef enum bimix_ending {
 typedef enum bimix_size_problem {
   BIMIX_SIZE_NOT_WHOLE = 1,   /* a sample size that is not a whole number >= 1 */
   BIMIX_SIZE_TOO_LARGE = 2,   /* a sample size of 10^19 or more */
-  BIMIX_SIZE_TOTAL_OF_ONE = 3 /* a total size of 1: no sample standard deviation */
+  BIMIX_SIZE_TOTAL_OF_ONE = 3, /* a total size of 1: no sample standard deviation */
+  BIMIX_SIZE_NO_WITHIN = 4     /* every sample of size 1: no pooled within-group
+                                  standard deviation (N - k is 0) */
 } bimix_size_problem;
+
+/* A temporary file that a write left behind (bimix_error's leftover). */
+typedef enum bimix_leftover {
+  BIMIX_LEFTOVER_NONE = 0,
+  BIMIX_LEFTOVER_COMPLETE = 1,   /* it holds the complete new content, beside
+                                    a file that a failure after its first
+                                    changed byte left part-written */
+  BIMIX_LEFTOVER_NOT_REMOVED = 2 /* it could not be removed (after a success
+                                    too: a folder that takes new files but
+                                    lets none be removed) */
+} bimix_leftover;
 
 /* An error: its kind and number, and where it was.
  *   number     106; 200, 205, 207, 215; the system's error number (101 for
@@ -131,7 +144,13 @@ typedef enum bimix_size_problem {
  *   expected   for BIMIX_MISMATCH, the number of variables expected; for
  *              BIMIX_BAD_COUNT, the most variables a count may give
  *   token      the token of a BIMIX_BAD_NUMBER (or of the element named)
- *   detail     for BIMIX_INTERNAL and BIMIX_BAD_ARGUMENT, what it was */
+ *   detail     for BIMIX_INTERNAL and BIMIX_BAD_ARGUMENT, what it was
+ *   leftover, leftover_path
+ *              for bimix_write and bimix_write_path, on every outcome
+ *              (BIMIX_OK too): a temporary file that the write left behind,
+ *              a bimix_leftover, and its path as the output's path names its
+ *              folder, cut to 4095 bytes (empty with BIMIX_LEFTOVER_NONE);
+ *              bimix_leftover_text says it in a line */
 typedef struct bimix_error {
   int kind;
   int number;
@@ -148,6 +167,8 @@ typedef struct bimix_error {
   int expected;
   char token[BIMIX_MAX_TOKEN + 1];
   char detail[256];
+  int leftover;
+  char leftover_path[4096];
 } bimix_error;
 
 /* What the caller may be told while a call works, and how it may ask the
@@ -196,9 +217,19 @@ typedef enum bimix_finding_code {
   BIMIX_CHECK_CORRELATION_RANGE = 11,
   BIMIX_CHECK_DIAGONAL = 12,
   BIMIX_CHECK_ASYMMETRIC = 13,
-  BIMIX_CHECK_NOT_PSD = 14,
-  BIMIX_CHECK_SIZE_ONE_SPREAD = 15
+  BIMIX_CHECK_NOT_PSD = 14,       /* no matrix within the rounding of the
+                                     written decimals is positive semidefinite */
+  BIMIX_CHECK_SIZE_ONE_SPREAD = 15,
+  BIMIX_CHECK_NOT_PSD_AS_WRITTEN = 16 /* a warning: not positive semidefinite as
+                                         written, but within the rounding of
+                                         its decimals */
 } bimix_finding_code;
+
+/* The one-line message of a finding, as bimix-pool writes it after its
+ * name: the file (or "sample K"), "warning: " for a warning, and its text:
+ *   'a.txt': warning: element 9 of 16, mean of variable 1: 64 number bytes ...
+ * snprintf-like, as bimix_error_text. */
+BIMIX_EXPORT size_t bimix_finding_text(const bimix_finding *finding, char *out, size_t capacity);
 
 /* ------------------------------------------------------------------------
  * Texts of the core: the version, messages, element names, places. */
@@ -225,6 +256,14 @@ BIMIX_EXPORT size_t bimix_error_text(const bimix_error *error, char *out, size_t
  * full disk that the programs number 101, ENOSPC (ERROR_DISK_FULL on
  * Windows); 0 for an error of any other kind. */
 BIMIX_EXPORT int bimix_error_system_number(const bimix_error *error);
+
+/* The line that names a temporary file a write left behind (the error's
+ * leftover), as bimix-pool writes it after its name:
+ *   'out.txt' was not written whole; the complete new content is in PATH
+ *   the temporary file PATH could not be removed
+ * or nothing (length 0) where the write left none; snprintf-like, as
+ * bimix_error_text. */
+BIMIX_EXPORT size_t bimix_leftover_text(const bimix_error *error, char *out, size_t capacity);
 
 /* The meaning of the 1-based element of a file for n variables: "mean of
  * variable 3", "standard deviation of variable 3", "correlation of
@@ -397,7 +436,13 @@ BIMIX_EXPORT void bimix_pool_set_hooks(bimix_pool *pool, const bimix_hooks *hook
 
 /* With checking on, every sample added is checked for impossible
  * statistics, each finding given to the hooks' note with severity
- * BIMIX_IMPOSSIBLE; bimix_pool_impossible counts them. */
+ * BIMIX_IMPOSSIBLE; bimix_pool_impossible counts them.  The check knows
+ * that written numbers are rounded: a correlation matrix is impossible only
+ * when no matrix within half a unit of the last written place of each of
+ * its cells is positive semidefinite; one that is not positive semidefinite
+ * as written but may be so within that rounding is a warning
+ * (BIMIX_CHECK_NOT_PSD_AS_WRITTEN), not counted.  Two mirror cells are
+ * impossible when they differ by more than their rounding allows. */
 BIMIX_EXPORT void bimix_pool_set_check(bimix_pool *pool, int on);
 BIMIX_EXPORT uint64_t bimix_pool_impossible(const bimix_pool *pool);
 
@@ -420,9 +465,70 @@ BIMIX_EXPORT int bimix_pool_format(bimix_pool *pool, int decimals, const char **
                                    bimix_error *error);
 
 /* The same result as statistics: its text read back, so it is pooled again
- * as its written text would be (for n = 0 the text's two empty lines end
- * its data: BIMIX_NOT_ENOUGH, as reading it gives). */
+ * as its written text would be.  Every text of bimix_pool_format is an
+ * input again: the fixed form is chosen only for values whose rounded text
+ * stays below 10^36 (at most 64 bytes), and for n = 0 the two lines without
+ * values hold a blank each, so that they are no empty lines. */
 BIMIX_EXPORT bimix_stats *bimix_pool_result(bimix_pool *pool, int decimals, bimix_error *error);
+
+/* Adds every sample of from to pool, exactly as if each had been added to
+ * pool itself: pools summed apart (in threads, in processes) and merged in
+ * any order give the same result to the last bit.  from is not changed.
+ * BIMIX_MISMATCH when both know their numbers of variables and these
+ * differ; a pool without a sample takes from's n; an empty from changes
+ * nothing.  The impossible findings counted add up too. */
+BIMIX_EXPORT int bimix_pool_merge(bimix_pool *pool, const bimix_pool *from, bimix_error *error);
+
+/* Which statistics a result gives:
+ *   BIMIX_JOINED  those of the joined sample, as bimix_pool_format: the
+ *                 standard deviations and covariances with divisor N - 1 (N
+ *                 the total size), the correlations of the joined sample
+ *   BIMIX_WITHIN  the pooled within-group statistics of the k samples: the
+ *                 covariance sum (N_f - 1) r_f s_fi s_fj / (N - k), the
+ *                 standard deviation sqrt(sum (N_f - 1) s_f^2 / (N - k)),
+ *                 and the correlation of that covariance matrix
+ * The means are the joined sample's in both. */
+typedef enum bimix_statistics {
+  BIMIX_JOINED = 0,
+  BIMIX_WITHIN = 1
+} bimix_statistics;
+
+/* The forms of a result:
+ *   BIMIX_FORM_LAYOUT  the layout of a sample statistics file, as
+ *                      bimix_pool_format writes it (names are not used)
+ *   BIMIX_FORM_CSV     a table of one row per variable (RFC 4180, CR LF):
+ *                        variable,size,df,mean,sd,cor_NAME1..cor_NAMEn,cov_NAME1..cov_NAMEn
+ *                      where size is N, df the divisor (N - 1 or N - k),
+ *                      and the row of variable j holds the cells [i][j]
+ *                      (position i of correlation line j) of the
+ *                      correlation and covariance matrices
+ *   BIMIX_FORM_JSON    one object (UTF-8, LF):
+ *                        {"statistics": "joined" or "within", "variables": [...],
+ *                         "samples": k, "size": N, "df": ..., "decimals": D,
+ *                         "mean": [...], "sd": [...],
+ *                         "correlation": [[...]], "covariance": [[...]],
+ *                         "decimal": {the same keys from "size" on, as strings}}
+ *                      where correlation[j - 1][i - 1] is the cell [i][j]
+ * Every value is rounded once to `decimals` decimals (1..26), ties to even,
+ * in the layout's fixed or scientific form (the covariances too, exact, not
+ * made from the rounded values); the JSON numbers are those texts, and
+ * "decimal" gives each as a string.  In CSV and JSON a variable without
+ * spread is no error: its correlations (its diagonal too) are empty fields
+ * or null, the rest is written.  A total size of 1 (BIMIX_JOINED) or of k
+ * (BIMIX_WITHIN) is BIMIX_BAD_SIZE in every form.  names: NULL for x1, x2,
+ * ..., or n texts of UTF-8, none empty, all different (else
+ * BIMIX_BAD_ARGUMENT).  *length bytes at *text, valid until the pool is
+ * freed or formatted again; the layout tells the hooks of a total beyond
+ * 65535 as bimix_pool_format does. */
+typedef enum bimix_form {
+  BIMIX_FORM_LAYOUT = 0,
+  BIMIX_FORM_CSV = 1,
+  BIMIX_FORM_JSON = 2
+} bimix_form;
+
+BIMIX_EXPORT int bimix_pool_format_as(bimix_pool *pool, int form, int statistics, int decimals,
+                                      const char *const *names, const char **text, size_t *length,
+                                      bimix_error *error);
 
 /* ------------------------------------------------------------------------
  * The chain of BimixD runs (bimix-pool --chain):
@@ -479,7 +585,10 @@ BIMIX_EXPORT bimix_stats *bimix_chain_result(bimix_chain *chain, bimix_error *er
  * part-written, with the complete content in the temporary file beside it
  * where there is one.  Calls that rewrite one file in place take turns.  No
  * signal handler is installed: a process killed during the write may leave
- * the temporary file. */
+ * the temporary file.  A temporary file that stays (the complete content
+ * after such a failure, or one that could not be removed, also after a
+ * success) is named in the error's leftover and leftover_path, which the
+ * call fills on every outcome. */
 BIMIX_EXPORT int bimix_write(const char *path, const void *bytes, size_t length, const bimix_hooks *hooks,
                              bimix_error *error);
 

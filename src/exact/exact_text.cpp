@@ -59,7 +59,17 @@ BigInteger RoundedMagnitude(const ExactValue& x, int shift) {
 size_t FormatExactValue(const ExactValue& x, int decimals, char* out) {
   size_t length = 0;
   const bool zero = x.Numerator == 0;
-  if (!zero && AtLeastPowerOfTen(x, ScientificFrom)) {
+  // The fixed form's rounding first, below 10^36: a value that rounds up to
+  // 10^36 takes the scientific form too, so that no fixed text has more
+  // than 36 digits before the point and every text is one token of at most
+  // 64 bytes.
+  BigInteger scaled;
+  bool scientific = !zero && AtLeastPowerOfTen(x, ScientificFrom);
+  if (!scientific) {
+    scaled = RoundedMagnitude(x, decimals);
+    scientific = scaled >= PowerOfTen(ScientificFrom + decimals);
+  }
+  if (scientific) {
     // The scientific form: 18 significant digits, rounded once.
     int exponent = DecimalExponent(x);
     BigInteger digits = RoundedMagnitude(x, SignificantDigits - 1 - exponent);
@@ -80,7 +90,6 @@ size_t FormatExactValue(const ExactValue& x, int decimals, char* out) {
 
   // The fixed form: |x| rounded once to the decimals, its sign from x itself.
   if (x.Negative && !zero) out[length++] = '-';
-  const BigInteger scaled = RoundedMagnitude(x, decimals);
   std::string text = scaled.str();
   if (text.size() <= size_t(decimals)) text.insert(0, size_t(decimals) + 1 - text.size(), '0');
   const size_t integerDigits = text.size() - size_t(decimals);

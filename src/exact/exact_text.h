@@ -1,14 +1,17 @@
 // The text of an exact value, rounded once:
 //
-//   |x| < 10^36   fixed form: "-" when x itself is negative (also when every
-//                 written digit is 0), the integer part in full, ".", and
-//                 `decimals` decimals: |x| rounded to them, ties to even
-//   |x| >= 10^36  scientific form, 26 characters: a blank or "-", d1, ".",
-//                 d2 ... d18, "E+", the exponent in four digits: the 18
-//                 significant digits of |x| rounded, ties to even
+//   fixed form   "-" when x itself is negative (also when every written
+//                digit is 0), the integer part in full, ".", and `decimals`
+//                decimals: |x| rounded to them, ties to even
+//   scientific   26 characters: a blank or "-", d1, ".", d2 ... d18, "E+",
+//                the exponent in four digits: the 18 significant digits of
+//                |x| rounded, ties to even
 //
-// The form is chosen on the exact value, so a value just below 10^36 that
-// rounds up is written with 37 digits before the point.
+// The form is chosen on the rounded value: the fixed form when |x| rounded
+// to the decimals is below 10^36, else the scientific one.  So a fixed text
+// has at most 36 digits before the point and at most 64 bytes (a sign, 36
+// digits, the point, 26 decimals): every text is one token of the reader's
+// again.
 //
 // A value is given as a quotient of integers or as the square root of one:
 // every rounding of a root is decided by one integer square root and an
@@ -39,7 +42,6 @@ constexpr size_t ExactFieldWidth(int decimals) { return size_t(decimals) + 3; }
 BigInteger RoundedMagnitude(const ExactValue& x, int shift);
 
 // The text of x with `decimals` decimals (MinDecimals..MaxDecimals) in out,
-// which holds MaxExactTextLength bytes for any value below 10^36 and 26 for
-// any other; gives its length.
-constexpr size_t MaxExactTextLength = 1 + 37 + 1 + MaxDecimals;
+// which holds MaxExactTextLength bytes; gives its length.
+constexpr size_t MaxExactTextLength = 1 + 36 + 1 + MaxDecimals;
 size_t FormatExactValue(const ExactValue& x, int decimals, char* out);

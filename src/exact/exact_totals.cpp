@@ -41,14 +41,57 @@ const BigInteger& ExactTotalSize(ExactTotals& totals) {
   return totals.Pool.Count;
 }
 
+void EndExactLine(std::string& out, size_t& lineStart) {
+  if (out.size() == lineStart) out += ' ';
+  out.append(LayoutLineEnd, LayoutLineEndLength);
+  lineStart = out.size();
+}
+
+void MergeExactTotals(ExactTotals& totals, ExactTotals& from) {
+  ExactTotalSize(totals);
+  ExactTotalSize(from);
+  MergeExactPool(totals.Pool, from.Pool);
+}
+
+PooledStatistics::PooledStatistics(ExactTotals& totals, PooledKind kind)
+    : Pool((ExactTotalSize(totals), totals.Pool)), Kind(kind) {
+  if (kind == PooledKind::Joined && Pool.Count >= 2) PooledComoments(Pool, Moments);
+}
+
+BigInteger PooledStatistics::Divisor() const {
+  return Kind == PooledKind::Joined ? BigInteger(Pool.Count - 1) : BigInteger(Pool.Count - BigInteger(Pool.Samples));
+}
+
+TotalsProblem PooledStatistics::Problem() const {
+  if (Pool.Variables == 0) return TotalsProblem::None;
+  if (Kind == PooledKind::Joined) return Pool.Count == 1 ? TotalsProblem::TotalOfOne : TotalsProblem::None;
+  return Pool.Count == BigInteger(Pool.Samples) ? TotalsProblem::NoWithinDegrees : TotalsProblem::None;
+}
+
+bool PooledStatistics::HasSpread(int i) const {
+  return Kind == PooledKind::Joined ? !NoSpread(Moments, Pool.Variables, i) : !NoWithinSpread(Pool, i);
+}
+
+ExactValue PooledStatistics::StdDev(int i) const {
+  return Kind == PooledKind::Joined ? PooledStdDev(Pool, Moments, i) : WithinStdDev(Pool, i);
+}
+
+ExactValue PooledStatistics::Correlation(int i, int j) const {
+  return Kind == PooledKind::Joined ? PooledCorrelation(Pool, Moments, i, j) : WithinCorrelation(Pool, i, j);
+}
+
+ExactValue PooledStatistics::Covariance(int i, int j) const {
+  return Kind == PooledKind::Joined ? PooledCovariance(Pool, Moments, i, j) : WithinCovariance(Pool, i, j);
+}
+
 namespace {
 
 // The layout's sink: every value's exact text.
 struct ExactSink {
-  const ExactPool& Pool;
-  const PooledMoments& Moments;
+  const PooledStatistics& Statistics;
   int Decimals;
   std::string& Out;
+  size_t LineStart;
 
   bool Field(ValuePlace place, int i, int j) {
     char text[MaxExactTextLength];
@@ -59,9 +102,9 @@ struct ExactSink {
       for (int k = 0; k < Decimals; ++k) text[2 + k] = '0';
       length = size_t(2 + Decimals);
     } else {
-      const ExactValue x = place == ValuePlace::Mean     ? PooledMean(Pool, i)
-                           : place == ValuePlace::StdDev ? PooledStdDev(Pool, Moments, i)
-                                                         : PooledCorrelation(Pool, Moments, i, j);
+      const ExactValue x = place == ValuePlace::Mean     ? Statistics.Mean(i)
+                           : place == ValuePlace::StdDev ? Statistics.StdDev(i)
+                                                         : Statistics.Correlation(i, j);
       length = FormatExactValue(x, Decimals, text);
     }
     char field[1 + MaxExactTextLength + MaxDecimals + 3];
@@ -69,11 +112,11 @@ struct ExactSink {
     return true;
   }
   bool LineEnd() {
-    Out.append(LayoutLineEnd, LayoutLineEndLength);
+    EndExactLine(Out, LineStart);
     return true;
   }
   bool SizeLine() {
-    const std::string digits = Pool.Count.str();
+    const std::string digits = Statistics.Size().str();
     Out += ' ';
     Out += digits;
     return true;
@@ -82,23 +125,19 @@ struct ExactSink {
 
 }  // namespace
 
-TotalsProblem FormatExactTotals(ExactTotals& totals, int decimals, std::string& text, int* variable) {
-  // The general sums first: the fast path leaves them unmade until it ends.
-  const bool totalOfOne = ExactTotalSize(totals) == 1;
-  const ExactPool& pool = totals.Pool;
-  const int n = pool.Variables;
-  if (totalOfOne && n >= 1) return TotalsProblem::TotalOfOne;
-  PooledMoments moments;
-  PooledComoments(pool, moments);
+TotalsProblem FormatExactTotals(ExactTotals& totals, PooledKind kind, int decimals, std::string& text, int* variable) {
+  const PooledStatistics statistics(totals, kind);
+  const int n = statistics.Variables();
+  if (const TotalsProblem problem = statistics.Problem(); problem != TotalsProblem::None) return problem;
   if (n >= 2) {
     for (int i = 1; i <= n; ++i) {
-      if (NoSpread(moments, n, i)) {
+      if (!statistics.HasSpread(i)) {
         *variable = i;
         return TotalsProblem::NoSpread;
       }
     }
   }
-  ExactSink sink{pool, moments, decimals, text};
+  ExactSink sink{statistics, decimals, text, text.size()};
   // The text in memory takes every value: the layout runs to its end.
   (void)WriteLayout(n, sink);
   return TotalsProblem::None;

@@ -34,16 +34,56 @@ void StartExactTotals(ExactTotals& totals, int n);
 // the size, as SampleSizeOf gave it).
 void AddExactTotals(ExactTotals& totals, const std::vector<ExactNumber>& elements, const BigInteger& size);
 
+// Which statistics a result gives: the joined sample's (divisor N - 1) or
+// the pooled within-group ones of the k samples (divisor N - k).
+enum class PooledKind { Joined, Within };
+
 enum class TotalsProblem {
   None,
-  TotalOfOne,  // a total size of 1 (n >= 1): no sample standard deviation
-  NoSpread,    // (n >= 2) a variable's pooled variance is 0
+  TotalOfOne,      // a total size of 1 (n >= 1): no sample standard deviation
+  NoWithinDegrees,  // (n >= 1, within) every size is 1: N - k is 0
+  NoSpread,         // (n >= 2) a variable's pooled variance is 0
+};
+
+// The pooled statistics of a kind, each an exact value, from totals moved to
+// the general path.  A variable without spread has no correlation.
+class PooledStatistics {
+ public:
+  PooledStatistics(ExactTotals& totals, PooledKind kind);
+  int Variables() const { return Pool.Variables; }
+  const BigInteger& Size() const { return Pool.Count; }
+  uint64_t Samples() const { return Pool.Samples; }
+  // N - 1 or N - k.
+  BigInteger Divisor() const;
+  // TotalOfOne or NoWithinDegrees when there is no standard deviation; else
+  // None (NoSpread is for the caller to judge, with HasSpread).
+  TotalsProblem Problem() const;
+  bool HasSpread(int i) const;
+  ExactValue Mean(int i) const { return PooledMean(Pool, i); }
+  ExactValue StdDev(int i) const;
+  ExactValue Correlation(int i, int j) const;
+  ExactValue Covariance(int i, int j) const;
+
+ private:
+  const ExactPool& Pool;
+  PooledKind Kind;
+  PooledMoments Moments;
 };
 
 // The layout of the pooled statistics with `decimals` decimals in text; on
 // NoSpread, *variable is the first such variable.  The sums move to the
 // general path.
-TotalsProblem FormatExactTotals(ExactTotals& totals, int decimals, std::string& text, int* variable);
+TotalsProblem FormatExactTotals(ExactTotals& totals, PooledKind kind, int decimals, std::string& text, int* variable);
+
+// Adds the samples of from (of the same n) to totals; both end on the
+// general path.
+void MergeExactTotals(ExactTotals& totals, ExactTotals& from);
+
+// Ends a line of an exact result's layout that began at lineStart in out: a
+// line without a value (the means and standard deviations of n = 0) gets
+// one blank, so that it is no empty line, which would end the data when the
+// result is read again.
+void EndExactLine(std::string& out, size_t& lineStart);
 
 // The total size of what was added.
 const BigInteger& ExactTotalSize(ExactTotals& totals);

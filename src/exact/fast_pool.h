@@ -35,7 +35,7 @@ struct FastSums {
 
 struct FastPool {
   int Variables;
-  int Samples;
+  uint64_t Samples;
   FixedInteger Count;
   // The sums in force, and the next ones being made for a sample.
   FastSums Sums, Within, Between;

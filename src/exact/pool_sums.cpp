@@ -89,6 +89,16 @@ void PooledComoments(const ExactPool& pool, PooledMoments& moments) {
   }
 }
 
+void MergeExactPool(ExactPool& pool, const ExactPool& from) {
+  pool.Samples += from.Samples;
+  pool.Count += from.Count;
+  for (size_t k = 0; k < pool.Sums.size(); ++k) AddScaled(pool.Sums[k], from.Sums[k].Value, from.Sums[k].Scale);
+  for (size_t k = 0; k < pool.Within.size(); ++k) {
+    AddScaled(pool.Within[k], from.Within[k].Value, from.Within[k].Scale);
+    AddScaled(pool.Between[k], from.Between[k].Value, from.Between[k].Scale);
+  }
+}
+
 bool NoSpread(const PooledMoments& moments, int n, int i) { return moments.Comoments[Cell(n, i, i)].Value == 0; }
 
 ExactValue PooledMean(const ExactPool& pool, int i) {
@@ -116,3 +126,44 @@ ExactValue PooledCorrelation(const ExactPool& pool, const PooledMoments& moments
   ApplyScale(2 * c.Scale - ci.Scale - cj.Scale, x.Numerator, x.Denominator);
   return x;
 }
+
+ExactValue PooledCovariance(const ExactPool& pool, const PooledMoments& moments, int i, int j) {
+  // C_ij / (N - 1) = (N C_ij) / (N (N - 1))
+  const ScaledInteger& c = moments.Comoments[Cell(pool.Variables, i, j)];
+  ExactValue x{c.Value < 0, false, abs(c.Value), pool.Count * (pool.Count - 1)};
+  ApplyScale(c.Scale, x.Numerator, x.Denominator);
+  return x;
+}
+
+namespace {
+
+// N - k, the divisor of the within-group moments.
+BigInteger WithinDivisor(const ExactPool& pool) { return pool.Count - BigInteger(pool.Samples); }
+
+}  // namespace
+
+ExactValue WithinStdDev(const ExactPool& pool, int i) {
+  const ScaledInteger& w = pool.Within[Cell(pool.Variables, i, i)];
+  ExactValue x{false, true, w.Value, WithinDivisor(pool)};
+  ApplyScale(w.Scale, x.Numerator, x.Denominator);
+  return x;
+}
+
+ExactValue WithinCovariance(const ExactPool& pool, int i, int j) {
+  const ScaledInteger& w = pool.Within[Cell(pool.Variables, i, j)];
+  ExactValue x{w.Value < 0, false, abs(w.Value), WithinDivisor(pool)};
+  ApplyScale(w.Scale, x.Numerator, x.Denominator);
+  return x;
+}
+
+ExactValue WithinCorrelation(const ExactPool& pool, int i, int j) {
+  const int n = pool.Variables;
+  const ScaledInteger& w = pool.Within[Cell(n, i, j)];
+  const ScaledInteger& wi = pool.Within[Cell(n, i, i)];
+  const ScaledInteger& wj = pool.Within[Cell(n, j, j)];
+  ExactValue x{w.Value < 0, true, w.Value * w.Value, wi.Value * wj.Value};
+  ApplyScale(2 * w.Scale - wi.Scale - wj.Scale, x.Numerator, x.Denominator);
+  return x;
+}
+
+bool NoWithinSpread(const ExactPool& pool, int i) { return pool.Within[Cell(pool.Variables, i, i)].Value == 0; }

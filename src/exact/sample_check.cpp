@@ -64,7 +64,7 @@ bool CheckSample(int n, const std::vector<ExactNumber>& elements, const BigInteg
                  void (*found)(void* context, const SampleFinding& finding), void* context) {
   bool possible = true;
   auto Report = [&](SampleFindingKind kind, uint64_t element, const std::string& what) {
-    found(context, SampleFinding{kind, element, what});
+    found(context, SampleFinding{kind, element, what, false});
     possible = false;
   };
   const ExactNumber* deviations = elements.data() + n;
@@ -77,11 +77,14 @@ bool CheckSample(int n, const std::vector<ExactNumber>& elements, const BigInteg
     if (size == 1 && !IsZero(s))
       Report(SampleFindingKind::SizeOneSpread, uint64_t(n + i), "a nonzero standard deviation with a sample size of 1");
   }
+  // The scale of the matrix's integers: every cell and every half unit of
+  // a cell's last written place whole at it.
   int scale = 0;
   for (int j = 1; j <= n; ++j) {
     for (int i = 1; i <= n; ++i) {
       const ExactNumber& r = correlations[Cell(i, j)];
       scale = std::max(scale, -r.Exponent);
+      if (i != j) scale = std::max(scale, r.Places + 1);
       if (i == j) {
         if (r.Negative || CompareMagnitudeWithOne(r) != 0)
           Report(SampleFindingKind::Diagonal, ElementOf(i, j), "a diagonal correlation other than 1");
@@ -96,13 +99,32 @@ bool CheckSample(int n, const std::vector<ExactNumber>& elements, const BigInteg
     }
   }
   if (n >= 1) {
+    // 2S at the scale, and the shift 2s of the rounding (sample_check.h).
     std::vector<BigInteger> m(size_t(n) * size_t(n));
-    for (int i = 1; i <= n; ++i)
-      for (int j = 1; j <= n; ++j)
-        m[size_t(i - 1) * size_t(n) + size_t(j - 1)] =
-            AtScale(correlations[Cell(i, j)], scale) + AtScale(correlations[Cell(j, i)], scale);
-    if (!PositiveSemidefinite(std::move(m), n))
-      Report(SampleFindingKind::NotPositiveSemidefinite, 0, "the correlation matrix is not positive semidefinite");
+    BigInteger shift = 0;
+    auto HalfUnit = [&](const ExactNumber& r) { return 5 * PowerOfTen(scale - r.Places - 1); };
+    for (int i = 1; i <= n; ++i) {
+      BigInteger row = 0;
+      for (int j = 1; j <= n; ++j) {
+        const ExactNumber &a = correlations[Cell(i, j)], &b = correlations[Cell(j, i)];
+        m[size_t(i - 1) * size_t(n) + size_t(j - 1)] = AtScale(a, scale) + AtScale(b, scale);
+        if (i != j) row += HalfUnit(a) + HalfUnit(b);
+      }
+      shift = std::max(shift, row);
+    }
+    if (!PositiveSemidefinite(m, n)) {
+      for (int i = 0; i < n; ++i) m[size_t(i) * size_t(n) + size_t(i)] += shift;
+      if (PositiveSemidefinite(std::move(m), n)) {
+        found(context, SampleFinding{SampleFindingKind::NotPositiveSemidefiniteAsWritten, 0,
+                                     "the correlation matrix is not positive semidefinite as written, but may be "
+                                     "within the rounding of its decimals",
+                                     true});
+      } else {
+        Report(SampleFindingKind::NotPositiveSemidefinite, 0,
+               "the correlation matrix is not positive semidefinite, nor is any matrix within the rounding of its "
+               "decimals");
+      }
+    }
   }
   return possible;
 }

@@ -54,10 +54,11 @@ struct ExactSink {
   }
 
   // A plain decimal, scanned where it lies as the reader's quick scan takes
-  // it; a watcher is shown the pieces of every token, which only Token makes.
+  // it; a watcher is shown the pieces of every token, which only Token makes,
+  // unless it looks only for 64-byte tokens, which a plain decimal never is.
   // Inline in the scanner's loop: it takes nearly every element.
   [[gnu::always_inline]] size_t CommonToken(const uint8_t* at, const uint8_t* end) {
-    if (!FastPathsBuilt || Watcher != nullptr) return 0;
+    if (!FastPathsBuilt || (Watcher != nullptr && !Watcher->SplitsOnly)) return 0;
     CommonForm form;
     const size_t length = ScanCommonForm(at, end, form);
     if (length == 0) return 0;

@@ -72,10 +72,13 @@ struct WatchedToken {
 };
 
 // Shown each element's scanned number (the pieces of its token) as it is
-// read, for a reader that wants more of it than its exact value.
+// read, for a reader that wants more of it than its exact value.  A watcher
+// that looks only for tokens that 64 number bytes ended (SplitsOnly) may be
+// spared the plain decimals of the reader's quick scan, which are shorter.
 struct ElementWatcher {
   void (*Scanned)(void* context, uint64_t element, const NumberParts& parts, const WatchedToken& token);
   void* Context;
+  bool SplitsOnly = false;
 };
 
 // Reads the next `count` elements into elements[0..count); without a count

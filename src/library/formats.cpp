@@ -8,6 +8,7 @@
 
 #include "bimix.h"
 #include "exact/exact_text.h"
+#include "exact/exact_totals.h"
 #include "library/bimixd_run.h"
 #include "library/caller_float.h"
 #include "library/library_errors.h"
@@ -80,6 +81,7 @@ struct ExactSink {
   const bimix_stats& Stats;
   int Decimals;
   std::string& Out;
+  size_t LineStart = 0;
 
   std::string Text(const ExactNumber& number) const { return RoundedText(number, Decimals); }
   bool Field(ValuePlace place, int i, int j) {
@@ -94,7 +96,7 @@ struct ExactSink {
     return true;
   }
   bool LineEnd() {
-    Out.append(LayoutLineEnd, LayoutLineEndLength);
+    EndExactLine(Out, LineStart);
     return true;
   }
   bool SizeLine() {

@@ -56,6 +56,12 @@ void NameFile(bimix_error* error, const char* name) {
   if (error != nullptr && name != nullptr) CopyCut(error->file, sizeof error->file, name);
 }
 
+void NameLeftover(bimix_error* error, int leftover, const char* path) {
+  if (error == nullptr) return;
+  error->leftover = path != nullptr ? leftover : BIMIX_LEFTOVER_NONE;
+  CopyCut(error->leftover_path, sizeof error->leftover_path, path != nullptr ? path : "");
+}
+
 void NameToken(bimix_error* error, const std::string& token) {
   if (error == nullptr) return;
   const size_t kept = token.size() < BIMIX_MAX_TOKEN ? token.size() : BIMIX_MAX_TOKEN;

@@ -34,6 +34,10 @@ void Detail(bimix_error* error, const char* text);
 // (null: none).
 void NameFile(bimix_error* error, const char* name);
 
+// Records a temporary file that a write left behind: a bimix_leftover and
+// its path, cut to fit (null: none).
+void NameLeftover(bimix_error* error, int leftover, const char* path);
+
 // Records the token of the failure, cut to BIMIX_MAX_TOKEN bytes.
 void NameToken(bimix_error* error, const std::string& token);
 

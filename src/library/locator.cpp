@@ -2,6 +2,8 @@
 // on it.
 #include "library/locator.h"
 
+#include <cstring>
+
 #include "bimix.h"
 #include "library/library_errors.h"
 #include "statsfile/element_scan.h"
@@ -9,22 +11,40 @@
 using element_bytes::CR;
 using element_bytes::LF;
 
+namespace {
+
+// The first byte c in [from, end), or end.
+const uint8_t* Find(const uint8_t* from, const uint8_t* end, uint8_t c) {
+  const void* found = from < end ? memchr(from, c, size_t(end - from)) : nullptr;
+  return found != nullptr ? static_cast<const uint8_t*>(found) : end;
+}
+
+}  // namespace
+
 void Locator::Feed(const uint8_t* bytes, size_t length) {
   if (length == 0) return;
-  // The line ends are counted over the whole piece (a loop the compiler
-  // makes wide), and the column is taken from the last of them.
-  uint64_t carriageReturns = 0, lineFeeds = 0, pairs = 0;
-  for (size_t k = 0; k < length; ++k) {
-    carriageReturns += bytes[k] == CR;
-    lineFeeds += bytes[k] == LF;
+  // The line ends one by one, found by the C library's memchr (whole blocks
+  // go past here as a file is read, and lines are few): every CR ends a
+  // line, and every LF that does not directly follow a CR.
+  const uint8_t* const end = bytes + length;
+  const uint8_t* nextCR = Find(bytes, end, CR);
+  const uint8_t* nextLF = Find(bytes, end, LF);
+  const uint8_t* last = nullptr;  // the last line end
+  for (;;) {
+    const uint8_t* at = nextCR < nextLF ? nextCR : nextLF;
+    if (at == end) break;
+    if (*at == CR) {
+      ++Line;
+      nextCR = Find(at + 1, end, CR);
+    } else {
+      const bool pair = at == bytes ? AfterCR : at[-1] == CR;
+      if (!pair) ++Line;
+      nextLF = Find(at + 1, end, LF);
+    }
+    last = at;
   }
-  for (size_t k = 1; k < length; ++k) pairs += bytes[k] == LF && bytes[k - 1] == CR;
-  if (AfterCR && bytes[0] == LF) ++pairs;
-  size_t after = length;  // the bytes up to and including the last line end
-  while (after > 0 && bytes[after - 1] != CR && bytes[after - 1] != LF) --after;
-  Line += carriageReturns + lineFeeds - pairs;
-  Column = after > 0 ? 1 + (length - after) : Column + length;
-  AfterCR = bytes[length - 1] == CR;
+  Column = last != nullptr ? 1 + uint64_t(end - last - 1) : Column + length;
+  AfterCR = end[-1] == CR;
   Fed += length;
 }
 

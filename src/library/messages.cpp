@@ -1,5 +1,7 @@
-// The messages of the core (see texts.h): bimix_version, bimix_message and
-// bimix_error_text, the one-line message of every error:
+// The messages of the core (see texts.h): bimix_version, bimix_message,
+// bimix_finding_text (a finding's line: the file, "warning: " for a
+// warning, its text), bimix_leftover_text (a write's temporary file that
+// stayed) and bimix_error_text, the one-line message of every error:
 //
 //   [LABEL: ][line L, column C (byte B): ][ELEMENT: ]WHAT
 //
@@ -14,6 +16,7 @@
 #include "platform/error_text.h"
 #include "platform/files.h"
 #include "statsfile/layout.h"
+#include "statsfile/leftover_notice.h"
 
 namespace {
 
@@ -92,6 +95,8 @@ std::string What(const bimix_error& error) {
              " has no spread (its pooled variance is 0): its correlations are undefined";
     case BIMIX_BAD_SIZE:
       if (error.number == BIMIX_SIZE_TOTAL_OF_ONE) return "the total size is 1: there is no sample standard deviation";
+      if (error.number == BIMIX_SIZE_NO_WITHIN)
+        return "every sample has the size 1: there is no pooled within-group standard deviation";
       return (error.token[0] != '\0' ? Quoted(error.token) : std::string("the size")) +
              (error.number == BIMIX_SIZE_TOO_LARGE ? " is too large (sizes below 10^19)"
                                                    : " is not a whole number of at least 1");
@@ -125,21 +130,26 @@ bool NamesElement(const bimix_error& error) {
   }
 }
 
+// A name with its bytes below 32 and 127 as \xNN.
+std::string ControlsShown(const char* name) {
+  std::string text;
+  for (const char* at = name; *at != '\0'; ++at) {
+    const unsigned char c = static_cast<unsigned char>(*at);
+    if (c < 32 || c == 127) {
+      AppendHex(text, c);
+    } else {
+      text += char(c);
+    }
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string MessageFileName(const char* name) {
   if (name[0] == '\0') return "";
   if (strcmp(name, "-") == 0) return "standard input";
-  std::string label = "'";
-  for (const char* at = name; *at != '\0'; ++at) {
-    const unsigned char c = static_cast<unsigned char>(*at);
-    if (c < 32 || c == 127) {
-      AppendHex(label, c);
-    } else {
-      label += char(c);
-    }
-  }
-  return label + "'";
+  return "'" + ControlsShown(name) + "'";
 }
 
 std::string TokenText(const char* token, size_t length) {
@@ -180,6 +190,25 @@ std::string ErrorText(const bimix_error& error) {
   return text + What(e);
 }
 
+namespace {
+
+// The line about the temporary file a write left behind (the output's
+// notice, statsfile/leftover_notice.h), or nothing.
+std::string LeftoverText(const bimix_error& error) {
+  if (error.leftover != BIMIX_LEFTOVER_COMPLETE && error.leftover != BIMIX_LEFTOVER_NOT_REMOVED) return "";
+  // The record's texts are read up to their ends at most.
+  const std::string path(error.leftover_path, strnlen(error.leftover_path, sizeof error.leftover_path - 1));
+  const std::string file(error.file, strnlen(error.file, sizeof error.file - 1));
+  if (path.empty()) return "";
+  const std::string shownPath = ControlsShown(path.c_str()), name = MessageFileName(file.c_str());
+  const OutputLeftover left{shownPath.c_str(), error.leftover == BIMIX_LEFTOVER_COMPLETE};
+  std::string text(name.size() + shownPath.size() + 128, '\0');
+  text.resize(LeftoverNotice(left, name.c_str(), text.data(), text.size()));
+  return text;
+}
+
+}  // namespace
+
 extern "C" {
 
 const char* bimix_version(void) { return BIMIX_VERSION_TEXT; }
@@ -208,6 +237,33 @@ const char* bimix_message(int kind, int number) {
     case BIMIX_MISMATCH: return "samples of different numbers of variables";
     case BIMIX_INTERNAL: return "an internal error of the library";
     default: return "unknown error";
+  }
+}
+
+size_t bimix_finding_text(const bimix_finding* finding, char* out, size_t capacity) {
+  try {
+    if (finding == nullptr) return GiveText("bad argument: finding is NULL", out, capacity);
+    std::string text;
+    const char* file = finding->file != nullptr ? finding->file : "";
+    if (file[0] != '\0') {
+      text = MessageFileName(file) + ": ";
+    } else if (finding->sample != 0) {
+      text = "sample " + Number(finding->sample) + ": ";
+    }
+    if (finding->severity == BIMIX_WARNING) text += "warning: ";
+    text += finding->text != nullptr ? finding->text : "";
+    return GiveText(text, out, capacity);
+  } catch (...) {
+    return GiveText("out of memory", out, capacity);
+  }
+}
+
+size_t bimix_leftover_text(const bimix_error* error, char* out, size_t capacity) {
+  try {
+    if (error == nullptr) return GiveText("bad argument: error is NULL", out, capacity);
+    return GiveText(LeftoverText(*error), out, capacity);
+  } catch (...) {
+    return GiveText("out of memory", out, capacity);
   }
 }
 

@@ -1,6 +1,8 @@
 // The bimix_pool functions: bimix-pool's exact pooling of any number of
 // samples (exact/exact_totals.h), one sample at a time, with the checks of
-// impossible statistics (exact/sample_check.h) and the notes of findings.
+// impossible statistics (exact/sample_check.h) and the notes of findings;
+// the merge of two pools; the result in the layout, as CSV or as JSON
+// (pool_tables.h), of the joined sample or within the groups.
 #include <memory>
 #include <new>
 #include <string>
@@ -12,6 +14,7 @@
 #include "exact/sample_check.h"
 #include "library/hooks.h"
 #include "library/library_errors.h"
+#include "library/pool_tables.h"
 #include "library/reading.h"
 #include "library/texts.h"
 #include "statsfile/layout.h"
@@ -34,7 +37,8 @@ struct bimix_pool {
 namespace {
 
 constexpr int FindingCodes[] = {BIMIX_CHECK_NEGATIVE_SD, BIMIX_CHECK_CORRELATION_RANGE, BIMIX_CHECK_DIAGONAL,
-                                BIMIX_CHECK_ASYMMETRIC, BIMIX_CHECK_NOT_PSD, BIMIX_CHECK_SIZE_ONE_SPREAD};
+                                BIMIX_CHECK_ASYMMETRIC,   BIMIX_CHECK_NOT_PSD,           BIMIX_CHECK_SIZE_ONE_SPREAD,
+                                BIMIX_CHECK_NOT_PSD_AS_WRITTEN};
 
 // A sample being checked: where its findings go.
 struct CheckedSample {
@@ -46,12 +50,12 @@ struct CheckedSample {
 void NoteFinding(void* context, const SampleFinding& finding) {
   CheckedSample& sample = *static_cast<CheckedSample*>(context);
   bimix_pool& pool = sample.Pool;
-  ++pool.Impossible;
+  if (!finding.Warning) ++pool.Impossible;
   const std::string text =
       (finding.Element != 0 ? ElementDescription(sample.Variables, finding.Element) + ": " : std::string()) +
       finding.What;
-  GiveNote(pool.HooksInForce(), BIMIX_IMPOSSIBLE, FindingCodes[int(finding.Kind)], sample.Name, pool.Samples + 1,
-           finding.Element, text);
+  GiveNote(pool.HooksInForce(), finding.Warning ? BIMIX_WARNING : BIMIX_IMPOSSIBLE, FindingCodes[int(finding.Kind)],
+           sample.Name, pool.Samples + 1, finding.Element, text);
 }
 
 // Adds a sample of n variables whose elements are at hand (its size's
@@ -164,7 +168,8 @@ int bimix_pool_add_stats(bimix_pool* pool, const bimix_stats* stats, bimix_error
   });
 }
 
-int bimix_pool_format(bimix_pool* pool, int decimals, const char** text, size_t* length, bimix_error* error) {
+int bimix_pool_format_as(bimix_pool* pool, int form, int statistics, int decimals, const char* const* names,
+                         const char** text, size_t* length, bimix_error* error) {
   return Guard(error, [&]() -> int {
     NoError(error);
     if (pool == nullptr || text == nullptr || length == nullptr)
@@ -172,21 +177,68 @@ int bimix_pool_format(bimix_pool* pool, int decimals, const char** text, size_t*
     if (pool->Samples == 0) return Refuse(error, "no sample has been added");
     if (decimals < MinDecimals || decimals > MaxDecimals)
       return Refuse(error, "decimals is " + std::to_string(decimals) + ", not 1 to 26");
+    if (form != BIMIX_FORM_LAYOUT && form != BIMIX_FORM_CSV && form != BIMIX_FORM_JSON)
+      return Refuse(error, "form is " + std::to_string(form) + ", not a bimix_form");
+    if (statistics != BIMIX_JOINED && statistics != BIMIX_WITHIN)
+      return Refuse(error, "statistics is " + std::to_string(statistics) + ", not a bimix_statistics");
+    const PooledKind kind = statistics == BIMIX_WITHIN ? PooledKind::Within : PooledKind::Joined;
+    std::vector<std::string> tableNames;
+    std::string problem;
+    if (form != BIMIX_FORM_LAYOUT && !TableNames(pool->Variables, names, tableNames, &problem))
+      return Refuse(error, problem);
     pool->Text.clear();
     int variable = 0;
-    switch (FormatExactTotals(pool->Totals, decimals, pool->Text, &variable)) {
+    TotalsProblem outcome;
+    if (form == BIMIX_FORM_LAYOUT) {
+      outcome = FormatExactTotals(pool->Totals, kind, decimals, pool->Text, &variable);
+    } else {
+      const PooledStatistics pooled(pool->Totals, kind);
+      outcome = pooled.Problem();
+      if (outcome == TotalsProblem::None) {
+        if (form == BIMIX_FORM_CSV) CsvTable(pooled, decimals, tableNames, pool->Text);
+        else JsonTable(pooled, kind == PooledKind::Within, decimals, tableNames, pool->Text);
+      }
+    }
+    switch (outcome) {
       case TotalsProblem::None: break;
       case TotalsProblem::TotalOfOne: return Fail(error, BIMIX_BAD_SIZE, BIMIX_SIZE_TOTAL_OF_ONE);
+      case TotalsProblem::NoWithinDegrees: return Fail(error, BIMIX_BAD_SIZE, BIMIX_SIZE_NO_WITHIN);
       case TotalsProblem::NoSpread:
         if (error != nullptr) error->variable = variable;
         return Fail(error, BIMIX_NO_SPREAD, 0);
     }
     const BigInteger& total = ExactTotalSize(pool->Totals);
-    if (total > 65535)
+    if (form == BIMIX_FORM_LAYOUT && total > 65535)
       GiveNote(pool->HooksInForce(), BIMIX_WARNING, BIMIX_NOTE_SIZE_16BIT, "", 0, 0,
                "the total size " + total.str() + " exceeds 65535, and BimixD reads sizes as 16-bit counts");
     *text = pool->Text.data();
     *length = pool->Text.size();
+    return BIMIX_OK;
+  });
+}
+
+int bimix_pool_format(bimix_pool* pool, int decimals, const char** text, size_t* length, bimix_error* error) {
+  return bimix_pool_format_as(pool, BIMIX_FORM_LAYOUT, BIMIX_JOINED, decimals, nullptr, text, length, error);
+}
+
+int bimix_pool_merge(bimix_pool* pool, const bimix_pool* from, bimix_error* error) {
+  return Guard(error, [&]() -> int {
+    NoError(error);
+    if (pool == nullptr || from == nullptr) return Refuse(error, pool == nullptr ? "pool is NULL" : "from is NULL");
+    if (pool == from) return Refuse(error, "a pool cannot be merged into itself");
+    if (from->Samples == 0) return BIMIX_OK;
+    if (pool->Variables >= 0 && pool->Variables != from->Variables)
+      return FailMismatch(error, from->Variables, pool->Variables);
+    // The sums of from are taken on the general path from a copy, so that
+    // from stays as it was.
+    ExactTotals added = from->Totals;
+    if (pool->Samples == 0) {
+      pool->Variables = from->Variables;
+      StartExactTotals(pool->Totals, from->Variables);
+    }
+    MergeExactTotals(pool->Totals, added);
+    pool->Samples += from->Samples;
+    pool->Impossible += from->Impossible;
     return BIMIX_OK;
   });
 }

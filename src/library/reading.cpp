@@ -170,7 +170,7 @@ int ReadSample(SampleInput& input, const SampleOrigin& origin, SampleReading& re
     reading.Views.resize(size_t(count));
     reading.Beyond.assign(size_t(count), 0);
   }
-  const ElementWatcher watcher{Scanned, &r};
+  const ElementWatcher watcher{Scanned, &r, !reading.SixByte};
   const bool watching = reading.SixByte || NotesWanted(reading.Hooks);
   InputFault fault;
   bool read;

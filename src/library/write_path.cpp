@@ -2,7 +2,8 @@
 // programs' rules for their output file (statsfile/whole_output.h), or to
 // standard output.  Each call keeps its file's state of its own, so calls on
 // several threads write at once; no clean-up at the end of the process knows
-// it (the library installs no handler).
+// it (the library installs no handler).  A temporary file that the write
+// left behind is named in the caller's error record, whatever the outcome.
 #include <memory>
 #include <string>
 
@@ -37,7 +38,10 @@ int Write(const char* path, const void* bytes, size_t length, const bimix_hooks*
   const std::unique_ptr<PendingOutput, FreeState> state(NewPendingOutput());
   if (!state) return Fail(error, BIMIX_NO_MEMORY, 0);
   OutputStep failed;
-  const int outcome = PutWholeOutput(SystemFileOperations, path, text, length, stop, &failed, state.get());
+  OutputLeftover left{nullptr, false};
+  const int outcome = PutWholeOutput(SystemFileOperations, path, text, length, stop, &failed, state.get(), &left);
+  // The temporary file that stays, named while the state still holds it.
+  NameLeftover(error, left.Complete ? BIMIX_LEFTOVER_COMPLETE : BIMIX_LEFTOVER_NOT_REMOVED, left.Path);
   if (outcome == 0) return BIMIX_OK;
   return FailFile(error, failed == OutputStep::Create ? BIMIX_OP_CREATE : BIMIX_OP_WRITE, outcome);
 }

@@ -29,6 +29,10 @@ constexpr size_t ProgramPathCapacity = 3 * 32768 + 1;
 // it reports none, and a name cut at capacity - 1 bytes.  Gives its length.
 size_t ObtainProgramPath(char* out, size_t capacity);
 
+// The processors the process may run on (its affinity where the system has
+// one), at least 1; 1 where the room runs no threads of its own.
+int ProcessorCount();
+
 // The start of the program's own image: code locations in stop reports are
 // counted from it, so they are the same from run to run.
 uintptr_t ProgramImageStart();

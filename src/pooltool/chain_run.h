@@ -2,14 +2,16 @@
 //
 //   BimixD n f1 f2 t;  BimixD n t f3 t y;  ...;  BimixD n t fk t y
 //
-// in one process, through the programs' own read stage, pooling and format:
-// each step's total is formatted as BimixD writes it and read back as BimixD
-// reads it, in memory.  The result is the bytes of the chain's last total.
-// A step that stops ends the run with its run-time stop report (on standard
-// error), a line naming the step, and its number as the exit code; nothing
+// through the core's chain (bimix_chain), whose steps read, pool and write
+// as the runs do.  The result is the bytes of the chain's last total.  A
+// step that stops ends the run with the core's message after the step's
+// name, and the exit code of its stop (the run-time error number); nothing
 // is written.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "pooltool/options.h"
 
-int RunChain(const PoolOptions& options);
+int RunChain(const PoolOptions& options, const std::vector<std::string>& files);

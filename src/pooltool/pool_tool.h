@@ -1,5 +1,6 @@
-// bimix-pool: the start-up, the options and the choice between the exact
-// pooling and the chain of BimixD runs.
+// bimix-pool: the start-up, the options, the lists of names, and the choice
+// between the exact pooling and the chain of BimixD runs.
 #pragma once
 
-[[noreturn]] void RunPoolTool(int argc, char** argv);
+// Runs bimix-pool with the parameters of main; gives the exit code.
+int RunPoolTool(int argc, char** argv);

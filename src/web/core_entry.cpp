@@ -17,9 +17,8 @@
 // as each run of a program is a fresh process whose records start at zero;
 // the library's calls return normally and may share one instance.
 //
-// bimix-pool's run still ends by the same jump; its frames are compiled
-// without exceptions here (src/pooltool), so the jump passes them, and what
-// their strings hold is left to the instance, which the host drops.
+// bimix-pool's run returns its exit code and never ends the process, so it
+// runs outside the enclosed run, and its frames unwind as any call's do.
 #include <type_traits>
 
 #include "driver/run.h"
@@ -45,11 +44,6 @@ void RunProgram(void* context) {
   Run(ConsoleProgram, call.Argc, call.Argv);
 }
 
-void RunPoolProgram(void* context) {
-  const ProgramCall& call = *static_cast<ProgramCall*>(context);
-  RunPoolTool(call.Argc, call.Argv);
-}
-
 }  // namespace
 
 extern "C" {
@@ -60,10 +54,8 @@ int bimix_run_program(int argc, char** argv) {
   return RunEnclosed(RunProgram, &call);
 }
 
-// Runs bimix-pool with argv[0..argc); gives its exit code.
-int bimix_run_pool_tool(int argc, char** argv) {
-  ProgramCall call{argc, argv};
-  return RunEnclosed(RunPoolProgram, &call);
-}
+// Runs bimix-pool with argv[0..argc); gives its exit code, which its run
+// returns.
+int bimix_run_pool_tool(int argc, char** argv) { return RunPoolTool(argc, argv); }
 
 }  // extern "C"

@@ -390,7 +390,9 @@ TEST(JobControl, ABackgroundRunAsksOnlyOnceItIsInTheForeground) {
   } cases[] = {
       {"", "", CountPrompt, {"2\r", "a.txt\r", "b.txt\r", "out.txt\r", "y"}},
       {" 2", "", FirstPrompt, {"a.txt\r", "b.txt\r", "out.txt\r", "y"}},
-      {" 2 a.txt b.txt out.txt", "\r\noutput-file\r\n", "exists already. Overwrite? (Y/N) ", {"y"}},
+      // The block's first line (the shell's prompt may come between the
+      // blank line before it and the line itself).
+      {" 2 a.txt b.txt out.txt", "output-file\r\n", "exists already. Overwrite? (Y/N) ", {"y"}},
   };
   for (const auto& c : cases) {
     const std::string command = std::string(ShellProgramName()) + c.Args;

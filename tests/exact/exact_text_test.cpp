@@ -1,4 +1,4 @@
-// The text of an exact value: the form chosen on the exact value, one
+// The text of an exact value: the form chosen on the rounded value, one
 // rounding with ties to even, the sign of the exact value, and the same
 // rules for square roots decided by the exact half-way test.
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ TEST(ExactTextTest, WritesQuotientsRoundedOnceWithTiesToEven) {
   for (const auto& c : cases) EXPECT_EQ(TextOf(c.Value, c.Decimals), c.Text);
 }
 
-TEST(ExactTextTest, ChoosesTheScientificFormOnTheExactValue) {
+TEST(ExactTextTest, ChoosesTheScientificFormOnTheRoundedValue) {
   const std::string below = "999999999999999999999999999999999999";  // 10^36 - 1
   const struct {
     ExactValue Value;
@@ -47,9 +47,15 @@ TEST(ExactTextTest, ChoosesTheScientificFormOnTheExactValue) {
   } cases[] = {
       {Quotient("1000000000000000000000000000000000000", "1"), " 1.00000000000000000E+0036"},
       {Quotient("1000000000000000000000000000000000000", "1", true), "-1.00000000000000000E+0036"},
-      // Just below 10^36: the fixed form, however the decimals round.
+      // Just below 10^36 but rounding up to it: the scientific form, which
+      // keeps every text within one 64-byte token.
       {Quotient("99999999999999999999999999999999999999999999999", "100000000000"),
-       "1000000000000000000000000000000000000.0000000000"},
+       " 1.00000000000000000E+0036"},
+      {Quotient("99999999999999999999999999999999999999999999999", "100000000000", true),
+       "-1.00000000000000000E+0036"},
+      // Just below 10^36 and rounding below it: the fixed form.
+      {Quotient("99999999999999999999999999999999999999999999994", "100000000000"),
+       "999999999999999999999999999999999999.9999999999"},
       {Quotient(below.c_str(), "1"), "999999999999999999999999999999999999.0000000000"},
       // 18 significant digits, a tie to even, and a carry into the exponent.
       {Quotient("1000000000000000005", "1"), "1000000000000000005.0000000000"},
@@ -84,7 +90,7 @@ TEST(ExactTextTest, RoundsSquareRootsWithTheExactHalfWayTest) {
       {Root("1" "000000000000000000000000000000000000" "000000000000000000000000000000000000", "1"), 10,
        " 1.00000000000000000E+0036"},
       {Root("999999999999999999999999999999999999" "999999999999999999999999999999999999", "1"), 10,
-       "1000000000000000000000000000000000000.0000000000"},
+       " 1.00000000000000000E+0036"},
   };
   for (const auto& c : cases) EXPECT_EQ(TextOf(c.Value, c.Decimals), c.Text);
 }

@@ -718,10 +718,228 @@ TEST(HooksTest, TheCheckTellsOfImpossibleStatisticsAndStillAddsTheSample) {
       "correlation other than 1",
       "13 b.txt 7: element 7 of 9, correlation of variables 2 and 1 (matrix line 2, position 1): differs from "
       "correlation line 1, position 2 by more than the rounding of their decimals",
-      "14 b.txt 0: the correlation matrix is not positive semidefinite",
+      "14 b.txt 0: the correlation matrix is not positive semidefinite, nor is any matrix within the rounding of "
+      "its decimals",
   };
   EXPECT_EQ(notes.Texts, expected);
   bimix_pool_free(pool);
+}
+
+// Finding texts as bimix-pool writes them, and the check's rounding: x3 =
+// x1 + x2 of two uncorrelated variables has the correlations 0, 1/sqrt(2)
+// and 1/sqrt(2), whose matrix is singular; written with five decimals
+// (0.70711) it is not positive semidefinite, but within their rounding it
+// may be: a warning, not counted.  With four (0.7072, beyond the rounding of
+// 0.70710678) no matrix within the rounding is: impossible.  Every cell's
+// own rounding counts: a "0" would stand for anything within 0.5.
+TEST(HooksTest, TheCheckKnowsThatWrittenCorrelationsAreRounded) {
+  struct Lines {
+    std::vector<std::string> Texts;
+    static void Take(void* context, const bimix_finding* finding) {
+      char text[1024];
+      bimix_finding_text(finding, text, sizeof text);
+      static_cast<Lines*>(context)->Texts.push_back(text);
+    }
+  };
+  auto Check = [](const std::string& r, Lines& lines) {
+    const bimix_hooks hooks{nullptr, Lines::Take, &lines};
+    bimix_pool* pool = bimix_pool_new(BIMIX_INFER);
+    bimix_pool_set_hooks(pool, &hooks);
+    bimix_pool_set_check(pool, 1);
+    // The zero with as many decimals as the others: a "0" would stand for
+    // anything within 0.5.
+    const std::string zero = "0." + std::string(r.size() - 2, '0');
+    const std::string sample = " 1 2 3\r\n 1 1 1.41421\r\n 1 " + zero + " " + r + "\r\n " + zero + " 1 " + r +
+                               "\r\n " + r + " " + r + " 1\r\n 20\r\n";
+    bimix_error error;
+    EXPECT_EQ(bimix_pool_add_bytes(pool, sample.data(), sample.size(), "c.txt", &error), BIMIX_OK) << TextOf(error);
+    const uint64_t impossible = bimix_pool_impossible(pool);
+    bimix_pool_free(pool);
+    return impossible;
+  };
+  Lines lines;
+  EXPECT_EQ(Check("0.70711", lines), 0u);
+  ASSERT_EQ(lines.Texts.size(), 1u);
+  EXPECT_EQ(lines.Texts[0],
+            "'c.txt': warning: the correlation matrix is not positive semidefinite as written, but may be within the "
+            "rounding of its decimals");
+  lines.Texts.clear();
+  EXPECT_EQ(Check("0.70710678", lines), 0u);  // positive semidefinite as written
+  EXPECT_TRUE(lines.Texts.empty());
+  EXPECT_EQ(Check("0.7072", lines), 1u);
+  ASSERT_EQ(lines.Texts.size(), 1u);
+  EXPECT_EQ(lines.Texts[0],
+            "'c.txt': the correlation matrix is not positive semidefinite, nor is any matrix within the rounding of "
+            "its decimals");
+  const bimix_finding noFile{BIMIX_WARNING, BIMIX_NOTE_SIZE_16BIT, "", 2, 0, "the text"};
+  char text[64];
+  bimix_finding_text(&noFile, text, sizeof text);
+  EXPECT_STREQ(text, "sample 2: warning: the text");
+}
+
+// ------------------------------------------------------------------------
+// Pools merged, and their results as tables.
+
+struct PoolFree {
+  void operator()(bimix_pool* pool) const { bimix_pool_free(pool); }
+};
+using Pool = std::unique_ptr<bimix_pool, PoolFree>;
+
+Pool PoolOf(const std::vector<std::string>& samples, size_t from, size_t to) {
+  Pool pool(bimix_pool_new(BIMIX_INFER));
+  bimix_error error;
+  for (size_t k = from; k < to; ++k)
+    EXPECT_EQ(bimix_pool_add_bytes(pool.get(), samples[k].data(), samples[k].size(), nullptr, &error), BIMIX_OK)
+        << TextOf(error);
+  return pool;
+}
+
+std::string FormatAs(bimix_pool* pool, int form, int statistics, int decimals = 10,
+                     const char* const* names = nullptr) {
+  const char* text;
+  size_t length;
+  bimix_error error;
+  if (bimix_pool_format_as(pool, form, statistics, decimals, names, &text, &length, &error) != BIMIX_OK)
+    return TextOf(error);
+  return std::string(text, length);
+}
+
+// Two samples whose pooled moments are worked by hand: N 4, the means 1.5
+// and 2, the co-moments C11 = 5, C22 = 2, C12 = 1 of the joined sample (N - 1
+// = 3) and W11 = W22 = 2, W12 = 1 within the two (N - k = 2).
+const std::vector<std::string> Worked = {" 1.0 2.0\r\n 1.0 1.0\r\n 1 0.5\r\n 0.5 1\r\n 3\r\n",
+                                          " 3.0 2.0\r\n 1.0 1.0\r\n 1 0.5\r\n 0.5 1\r\n 1\r\n"};
+
+TEST(PoolTablesTest, CsvAndJsonOfTheJoinedSampleAndWithinTheGroups) {
+  Pool pool = PoolOf(Worked, 0, 2);
+  const char* names[] = {"a", "b,c"};
+  EXPECT_EQ(FormatAs(pool.get(), BIMIX_FORM_CSV, BIMIX_JOINED, 10, names),
+            "variable,size,df,mean,sd,cor_a,\"cor_b,c\",cov_a,\"cov_b,c\"\r\n"
+            "a,4,3,1.5000000000,1.2909944487,1.0000000000,0.3162277660,1.6666666667,0.3333333333\r\n"
+            "\"b,c\",4,3,2.0000000000,0.8164965809,0.3162277660,1.0000000000,0.3333333333,0.6666666667\r\n");
+  EXPECT_EQ(FormatAs(pool.get(), BIMIX_FORM_CSV, BIMIX_WITHIN, 3),
+            "variable,size,df,mean,sd,cor_x1,cor_x2,cov_x1,cov_x2\r\n"
+            "x1,4,2,1.500,1.000,1.000,0.500,1.000,0.500\r\n"
+            "x2,4,2,2.000,1.000,0.500,1.000,0.500,1.000\r\n");
+  EXPECT_EQ(FormatAs(pool.get(), BIMIX_FORM_JSON, BIMIX_WITHIN, 2),
+            "{\n"
+            "  \"statistics\": \"within\",\n"
+            "  \"variables\": [\"x1\", \"x2\"],\n"
+            "  \"samples\": 2,\n"
+            "  \"size\": 4,\n"
+            "  \"df\": 2,\n"
+            "  \"decimals\": 2,\n"
+            "  \"mean\": [1.50, 2.00],\n"
+            "  \"sd\": [1.00, 1.00],\n"
+            "  \"correlation\": [\n    [1.00, 0.50],\n    [0.50, 1.00]\n  ],\n"
+            "  \"covariance\": [\n    [1.00, 0.50],\n    [0.50, 1.00]\n  ],\n"
+            "  \"decimal\": {\n"
+            "    \"size\": \"4\",\n"
+            "    \"df\": \"2\",\n"
+            "    \"mean\": [\"1.50\", \"2.00\"],\n"
+            "    \"sd\": [\"1.00\", \"1.00\"],\n"
+            "    \"correlation\": [\n      [\"1.00\", \"0.50\"],\n      [\"0.50\", \"1.00\"]\n    ],\n"
+            "    \"covariance\": [\n      [\"1.00\", \"0.50\"],\n      [\"0.50\", \"1.00\"]\n    ]\n"
+            "  }\n"
+            "}\n");
+  // The layout of the within-group statistics, and the joined one of
+  // bimix_pool_format.
+  EXPECT_EQ(FormatAs(pool.get(), BIMIX_FORM_LAYOUT, BIMIX_WITHIN, 1), "  1.5  2.0\r\n  1.0  1.0\r\n  1.0  0.5\r\n  0.5  1.0\r\n 4\r\n");
+  const char* text;
+  size_t length;
+  bimix_error error;
+  ASSERT_EQ(bimix_pool_format(pool.get(), 10, &text, &length, &error), BIMIX_OK);
+  EXPECT_EQ(std::string(text, length), FormatAs(pool.get(), BIMIX_FORM_LAYOUT, BIMIX_JOINED));
+  // Names that cannot be column names.
+  const char* twice[] = {"a", "a"};
+  const char* empty[] = {"a", ""};
+  const char* notUtf8[] = {"a", "\xC3("};
+  EXPECT_EQ(FormatAs(pool.get(), BIMIX_FORM_CSV, BIMIX_JOINED, 10, twice), "bad argument: the name 'a' is given twice");
+  EXPECT_EQ(FormatAs(pool.get(), BIMIX_FORM_JSON, BIMIX_JOINED, 10, empty), "bad argument: name 2 is empty");
+  EXPECT_EQ(FormatAs(pool.get(), BIMIX_FORM_JSON, BIMIX_JOINED, 10, notUtf8), "bad argument: name 2 is not UTF-8");
+}
+
+TEST(PoolTablesTest, AVariableWithoutSpreadHasNoCorrelationsInTables) {
+  const std::vector<std::string> flat = {" 1 7\r\n 1 0\r\n 1 0\r\n 0 1\r\n 5\r\n", " 2 7\r\n 1 0\r\n 1 0\r\n 0 1\r\n 3\r\n"};
+  Pool pool = PoolOf(flat, 0, 2);
+  EXPECT_EQ(FormatAs(pool.get(), BIMIX_FORM_CSV, BIMIX_JOINED, 2),
+            "variable,size,df,mean,sd,cor_x1,cor_x2,cov_x1,cov_x2\r\n"
+            "x1,8,7,1.38,1.06,1.00,,1.12,0.00\r\n"  // 1.125, a tie: to even
+            "x2,8,7,7.00,0.00,,,0.00,0.00\r\n");
+  const std::string json = FormatAs(pool.get(), BIMIX_FORM_JSON, BIMIX_JOINED, 2);
+  EXPECT_NE(json.find("\"correlation\": [\n    [1.00, null],\n    [null, null]\n  ]"), std::string::npos) << json;
+  EXPECT_EQ(FormatAs(pool.get(), BIMIX_FORM_LAYOUT, BIMIX_JOINED, 2),
+            "variable 2 has no spread (its pooled variance is 0): its correlations are undefined");
+  // Sizes of 1 leave no within-group degrees of freedom, in every form.
+  const std::vector<std::string> ones = {" 1\r\n 0\r\n 1\r\n 1\r\n", " 2\r\n 0\r\n 1\r\n 1\r\n"};
+  Pool single = PoolOf(ones, 0, 2);
+  for (const int form : {BIMIX_FORM_LAYOUT, BIMIX_FORM_CSV, BIMIX_FORM_JSON})
+    EXPECT_EQ(FormatAs(single.get(), form, BIMIX_WITHIN),
+              "every sample has the size 1: there is no pooled within-group standard deviation");
+}
+
+TEST(PoolMergeTest, PoolsMergedInAnyOrderGiveTheBytesOfOnePool) {
+  // Samples that take both sums' paths: plain decimals, long digit strings,
+  // $ exponents, sizes beyond 2^62.
+  std::vector<std::string> samples;
+  for (int k = 0; k < 12; ++k) {
+    const std::string size = k == 5 ? "9223372036854775807" : std::to_string(3 + k * 7);
+    const std::string mean = k == 3 ? "1.2345678901234567890123456789" : k == 8 ? "7E$3" : std::to_string(k) + ".25";
+    samples.push_back(" " + mean + " -2." + std::to_string(k) + "\r\n 1.5 0.25\r\n 1 0.3\r\n 0.3" +
+                      std::to_string(k) + " 1\r\n " + size + "\r\n");
+  }
+  Pool whole = PoolOf(samples, 0, samples.size());
+  for (const size_t cut : {size_t(1), size_t(5), size_t(11)}) {
+    Pool first = PoolOf(samples, 0, cut), second = PoolOf(samples, cut, samples.size());
+    Pool other = PoolOf(samples, cut, samples.size());
+    bimix_error error;
+    ASSERT_EQ(bimix_pool_merge(first.get(), second.get(), &error), BIMIX_OK) << TextOf(error);
+    ASSERT_EQ(bimix_pool_merge(other.get(), PoolOf(samples, 0, cut).get(), &error), BIMIX_OK);
+    EXPECT_EQ(bimix_pool_samples(first.get()), samples.size());
+    for (const int statistics : {BIMIX_JOINED, BIMIX_WITHIN}) {
+      for (const int form : {BIMIX_FORM_LAYOUT, BIMIX_FORM_JSON}) {
+        const std::string expected = FormatAs(whole.get(), form, statistics, 26);
+        EXPECT_EQ(FormatAs(first.get(), form, statistics, 26), expected) << cut;
+        EXPECT_EQ(FormatAs(other.get(), form, statistics, 26), expected) << cut;
+      }
+    }
+    // The merged pool is left as it was, and takes further samples.
+    EXPECT_EQ(FormatAs(second.get(), BIMIX_FORM_LAYOUT, BIMIX_JOINED), FormatAs(PoolOf(samples, cut, samples.size()).get(), BIMIX_FORM_LAYOUT, BIMIX_JOINED));
+  }
+  // An empty pool takes the other's n; an empty other changes nothing; a
+  // mismatch and the pool itself are refused.
+  Pool empty(bimix_pool_new(BIMIX_INFER));
+  bimix_error error;
+  ASSERT_EQ(bimix_pool_merge(empty.get(), whole.get(), &error), BIMIX_OK);
+  EXPECT_EQ(bimix_pool_variables(empty.get()), 2);
+  ASSERT_EQ(bimix_pool_merge(empty.get(), Pool(bimix_pool_new(3)).get(), &error), BIMIX_OK);
+  EXPECT_EQ(FormatAs(empty.get(), BIMIX_FORM_CSV, BIMIX_JOINED), FormatAs(whole.get(), BIMIX_FORM_CSV, BIMIX_JOINED));
+  Pool three = PoolOf({SampleText(3, "4")}, 0, 1);
+  EXPECT_EQ(bimix_pool_merge(empty.get(), three.get(), &error), BIMIX_MISMATCH);
+  EXPECT_EQ(TextOf(error), "3 variables, where 2 were expected");
+  EXPECT_EQ(bimix_pool_merge(empty.get(), empty.get(), &error), BIMIX_BAD_ARGUMENT);
+}
+
+// The text of a pooled result is an input again at the edge of the fixed
+// form (a value that rounds up to 10^36 takes the scientific form) and for
+// n = 0 (whose lines without values hold a blank).
+TEST(PoolTablesTest, EveryResultIsReadAgain) {
+  for (const char* mean : {"-999999999999999999999999999999999999.99999999999999999999999999",
+                           "999999999999999999999999999999999999.4", "-1E36", "0.5"}) {
+    for (int decimals = 1; decimals <= 26; ++decimals) {
+      const std::string sample = std::string(" ") + mean + "\r\n 1\r\n 1\r\n 9\r\n";
+      Pool pool = PoolOf({sample}, 0, 1);
+      bimix_error error;
+      Stats result(bimix_pool_result(pool.get(), decimals, &error));
+      ASSERT_TRUE(result) << mean << " " << decimals << ": " << TextOf(error);
+    }
+  }
+  Pool none = PoolOf({" 5\r\n", " 7"}, 0, 2);
+  EXPECT_EQ(FormatAs(none.get(), BIMIX_FORM_LAYOUT, BIMIX_JOINED), " \r\n \r\n 12\r\n");
+  bimix_error error;
+  Stats result(bimix_pool_result(none.get(), 10, &error));
+  ASSERT_TRUE(result) << TextOf(error);
+  EXPECT_EQ(bimix_stats_double(result.get(), BIMIX_SIZE, 0, 0), 12.0);
 }
 
 TEST(HooksTest, AnInterruptEndsAReadBetweenBlocksAndAWriteBeforeItsCommit) {

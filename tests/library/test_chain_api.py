@@ -62,7 +62,8 @@ class Error(ctypes.Structure):
                 ("ending", ctypes.c_int), ("file", ctypes.c_char * 4096), ("sample", ctypes.c_uint64),
                 ("variables", ctypes.c_int), ("element", ctypes.c_uint64), ("offset", ctypes.c_uint64),
                 ("line", ctypes.c_uint64), ("column", ctypes.c_uint64), ("variable", ctypes.c_int),
-                ("expected", ctypes.c_int), ("token", ctypes.c_char * 65), ("detail", ctypes.c_char * 256)]
+                ("expected", ctypes.c_int), ("token", ctypes.c_char * 65), ("detail", ctypes.c_char * 256),
+                ("leftover", ctypes.c_int), ("leftover_path", ctypes.c_char * 4096)]
 
 
 class Library:

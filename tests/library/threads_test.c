@@ -226,6 +226,12 @@ static void case_texts(run *r) {
   error.number = 101;
   error.operation = BIMIX_OP_WRITE;
   put_error(r, "made", error.kind, &error);
+  for (kind = BIMIX_LEFTOVER_NONE; kind <= BIMIX_LEFTOVER_NOT_REMOVED; ++kind) {
+    error.leftover = kind;
+    strcpy(error.leftover_path, "./.b.txt.bimix-0123456789ab");
+    bimix_leftover_text(&error, text, sizeof text);
+    put(&r->out, "leftover %d %s\n", kind, text);
+  }
 }
 
 /* Reading in every way, with every error, and the views. */
@@ -339,8 +345,10 @@ static void case_pair(run *r) {
 /* The findings the pool tells of. */
 static void take_note(void *context, const bimix_finding *finding) {
   run *r = context;
-  put(&r->out, "note %d %d '%s' %llu %llu %s\n", finding->severity, finding->code, finding->file,
-      (unsigned long long)finding->sample, (unsigned long long)finding->element, finding->text);
+  char line[8192];
+  bimix_finding_text(finding, line, sizeof line);
+  put(&r->out, "note %d %d '%s' %llu %llu %s\n  %s\n", finding->severity, finding->code, finding->file,
+      (unsigned long long)finding->sample, (unsigned long long)finding->element, finding->text, line);
 }
 
 /* The exact pool, with every way of adding a sample. */
@@ -416,6 +424,48 @@ static void case_huge(run *r) {
   bimix_pool_free(pool);
 }
 
+/* Pools made with their reasons, merged, and written in every form and
+ * statistics. */
+static void case_tables(run *r) {
+  static const char *const names[] = {"height", "weight", "age"};
+  bimix_hooks hooks = {NULL, take_note, NULL};
+  bimix_error error;
+  bimix_pool *pool = bimix_pool_create(BIMIX_INFER, &error), *other = bimix_pool_create(3, &error);
+  bimix_pool *refused = bimix_pool_create(BIMIX_MAX_POOL_VARIABLES + 1, &error);
+  bimix_chain *chain;
+  const char *text;
+  size_t length;
+  int form, statistics;
+  put_error(r, "pool_create refused", refused ? BIMIX_OK : error.kind, &error);
+  chain = bimix_chain_create(BIMIX_MAX_VARIABLES + 1, &error);
+  put_error(r, "chain_create refused", chain ? BIMIX_OK : error.kind, &error);
+  bimix_chain_free(chain);
+  chain = bimix_chain_create(3, &error);
+  put_error(r, "chain_create", chain ? BIMIX_OK : error.kind, &error);
+  put_error(r, "chain add", bimix_chain_add_bytes(chain, First, sizeof First - 1, "first", &error), &error);
+  put_error(r, "chain add", bimix_chain_add_bytes(chain, Second, sizeof Second - 1, "second", &error), &error);
+  put_error(r, "chain format", bimix_chain_format(chain, &text, &length, &error), &error);
+  put_bytes(&r->out, text, length);
+  bimix_chain_free(chain);
+  hooks.context = r;
+  bimix_pool_set_hooks(pool, &hooks);
+  put_error(r, "add first", bimix_pool_add_bytes(pool, First, sizeof First - 1, "first", &error), &error);
+  put_error(r, "add second", bimix_pool_add_bytes(other, Second, sizeof Second - 1, "second", &error), &error);
+  put_error(r, "add tiny", bimix_pool_add_bytes(other, Tiny, sizeof Tiny - 1, "tiny", &error), &error);
+  meet(r);
+  put_error(r, "merge", bimix_pool_merge(pool, other, &error), &error);
+  for (form = BIMIX_FORM_LAYOUT; form <= BIMIX_FORM_JSON; ++form)
+    for (statistics = BIMIX_JOINED; statistics <= BIMIX_WITHIN; ++statistics) {
+      put_error(r, "format_as",
+                bimix_pool_format_as(pool, form, statistics, 12, form == BIMIX_FORM_LAYOUT ? NULL : names, &text,
+                                     &length, &error),
+                &error);
+      put_bytes(&r->out, text, length);
+    }
+  bimix_pool_free(other);
+  bimix_pool_free(pool);
+}
+
 /* The chain of BimixD runs, with each way of adding a file. */
 static void case_chain(run *r) {
   bimix_error error;
@@ -471,12 +521,13 @@ static void put_file(run *r, const char *path) {
 static void case_write(run *r) {
   bimix_hooks hooks = {no_interrupt, NULL, NULL};
   bimix_error error;
-  char name[64], path[4096];
+  char name[64], path[4096], left[8192];
   int round;
   snprintf(name, sizeof name, "out-%d.txt", r->slot);
   path_of(r, name, path, sizeof path);
   for (round = 0; round < 3; ++round) {
     put_error(r, "write", bimix_write(path, First, sizeof First - 1 - (size_t)round, &hooks, &error), &error);
+    put(&r->out, "leftover %d %zu\n", error.leftover, bimix_leftover_text(&error, left, sizeof left));
     put_file(r, path);
     put_error(r, "write_path", bimix_write_path(path, Second, sizeof Second - 1 - (size_t)round, &error), &error);
     put_file(r, path);
@@ -494,7 +545,7 @@ typedef struct named_case {
 static const named_case Cases[] = {
     {"texts", case_texts}, {"read", case_read}, {"build", case_build}, {"pair", case_pair},
     {"pool", case_pool},   {"wide", case_wide}, {"huge", case_huge},   {"chain", case_chain},
-    {"write", case_write},
+    {"write", case_write}, {"tables", case_tables},
 };
 enum { CaseCount = sizeof Cases / sizeof Cases[0] };
 

@@ -113,6 +113,24 @@ def elements(data):
         at = m.end()
 
 
+def warnings(data, n):
+    """The warnings bimix-pool gives for one file read for n variables (None:
+    all its elements): ("split", element) for a token that 64 number bytes
+    in a row ended, the number bytes after it read as the next element, and
+    ("after", element) where numbers follow the sample size."""
+    end = data.find(b"\x1a")
+    data = data if end < 0 else data[:end]
+    total = None if n is None else 2 * n + n * n + 1
+    found = []
+    for element, (offset, token) in enumerate(elements(data), 1):
+        if total is not None and element > total:
+            found.append(("after", element))
+            break
+        if len(token) == TOKEN_LIMIT and offset + TOKEN_LIMIT < len(data) and data[offset + TOKEN_LIMIT] > 32:
+            found.append(("split", element))
+    return found
+
+
 def count_elements(data):
     """How many elements a file holds up to the end of its data, or None when
     a malformed token comes first."""
@@ -268,7 +286,10 @@ def value_text(value, decimals):
     if a == 0:
         return "0." + "0" * decimals
     minus = sign < 0
-    if a >= b * SCIENTIFIC_FROM ** 2:
+    # The form is chosen on the rounded value: the fixed form only when |x|
+    # rounded to the decimals stays below 10^36.
+    units = None if a >= b * SCIENTIFIC_FROM ** 2 else round_root(a * 10 ** (2 * decimals), b)
+    if units is None or units >= SCIENTIFIC_FROM * 10 ** decimals:
         # The decimal exponent: 10^e <= |x| < 10^(e + 1).
         e = (len(str(a // b)) - 1) // 2
         while a < b * 10 ** (2 * e):
@@ -281,7 +302,6 @@ def value_text(value, decimals):
             e += 1
         d = str(digits)
         return ("-" if minus else " ") + d[0] + "." + d[1:] + "E+" + "%04d" % e
-    units = round_root(a * 10 ** (2 * decimals), b)
     text = str(units).rjust(decimals + 1, "0")
     return ("-" if minus else "") + text[:-decimals] + "." + text[-decimals:]
 
@@ -300,7 +320,9 @@ def totals_bytes(pooled, decimals=10):
         lines.append("".join(field(one if i == j else value_text(pooled.corr[i][j], decimals), decimals)
                              for i in range(n)))
     lines.append(" %d" % pooled.size)
-    return "".join(line + "\r\n" for line in lines).encode("ascii")
+    # A line without values (the means and SDs of n = 0) holds one blank, so
+    # that it is no empty line: the result is an input again.
+    return "".join((line or " ") + "\r\n" for line in lines).encode("ascii")
 
 
 def expected_output(files, n=None, decimals=10):

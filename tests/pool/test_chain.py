@@ -12,8 +12,10 @@ from /dev/null:
     for j = 3..k, stopping at the first step that ends with a run-time stop;
   - as one "bimix-pool --chain -n n -o out.txt f1 ... fk".
 A chain whose steps all succeed must give the same bytes and exit 0; a chain
-with a stopping step must give the same exit number, the "Runtime error NNN"
-line with that number, and no output file.  The values are those BimixD
+with a stopping step must give the same exit number, one line on standard
+error that names that step and gives the core's message of the stop
+("runtime error NNN: ..." or, for 106, "not a number: ..."), and no output
+file.  The values are those BimixD
 accepts, with faults among them: values beyond the six-byte real (205, on
 reading or when a pooled value is stored), variables without spread and sizes
 of 0 (200 or 207), totals beyond 65535 (refused with 215), malformed numbers
@@ -197,10 +199,12 @@ def chain_case(seed):
     number, step = reference[1], reference[2]
     if outcome.code != number:
         problems.append("exit %d, BimixD stopped at step %d with %d" % (outcome.code, step, number))
-    shown = STOP.search(outcome.stdout) or STOP.search(outcome.stderr)
-    if not shown or int(shown.group(1)) != number:
-        problems.append("no 'Runtime error %03d' line: stdout %r stderr %r" %
-                        (number, outcome.stdout[:200], outcome.stderr[:200]))
+    # One line of the core's message after the step that stopped.
+    said = "runtime error %d: " % number if number != 106 else "not a number: "
+    if not outcome.stderr.startswith(b"bimix-pool: step %d (" % step) or said.encode() not in outcome.stderr or \
+            outcome.stderr.count(b"\n") != 1 or outcome.stdout:
+        problems.append("no line 'bimix-pool: step %d (...): ... %s...': stdout %r stderr %r" %
+                        (step, said, outcome.stdout[:200], outcome.stderr[:300]))
     if "out.txt" in outcome.files:
         problems.append("an output file was written")
     return label, "stop %d" % number, problems

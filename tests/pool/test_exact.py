@@ -24,6 +24,7 @@ import argparse
 import concurrent.futures
 import os
 import random
+import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -45,9 +46,17 @@ def start(args):
     return Context.runner + [Context.program] + args
 
 
+class Expected(tuple):
+    """The model's outcome (kind, bytes, total size), with the number of
+    warnings a success gives (numbers split after 64 bytes, numbers after a
+    file's size, a total beyond 65535)."""
+    warnings = 0
+
+
 def expect_model(files, n, decimals):
     """("ok", bytes, total size), ("ok or refusal", ...) or ("input", None, None)."""
     try:
+        given = n
         if n is None:
             inferred = exact_model.infer_variables(files[0])
             if inferred is None:
@@ -58,7 +67,10 @@ def expect_model(files, n, decimals):
         # Sizes must be read up to 2^63 - 1 at least; beyond that a refusal
         # is as good as the totals.
         kind = "ok" if all(s.size < 2 ** 63 for s in samples) else "ok or refusal"
-        return kind, exact_model.totals_bytes(pooled, decimals), pooled.size
+        expected = Expected((kind, exact_model.totals_bytes(pooled, decimals), pooled.size))
+        expected.warnings = sum(len(exact_model.warnings(data, given if f == 0 else n)) for f, data in enumerate(files))
+        expected.warnings += pooled.size >= SIZE_WARNING_FROM
+        return expected
     except exact_model.PoolError as e:
         return e.kind, None, None
 
@@ -77,7 +89,9 @@ def judge_refusal(outcome, code, inputs, output_name=None):
     return problems
 
 
-def judge_success(outcome, expected, total, inputs, output_name=None):
+def judge_success(outcome, expected, total, inputs, output_name=None, warnings=None):
+    """warnings: the number of warning lines expected (None: only that of a
+    total beyond 65535)."""
     problems = []
     if outcome.code != 0:
         problems.append("exit %d, expected 0" % outcome.code)
@@ -86,11 +100,11 @@ def judge_success(outcome, expected, total, inputs, output_name=None):
         problems.append(first_difference(written, expected))
     if output_name and outcome.stdout:
         problems.append("standard output not empty with -o")
-    if total >= SIZE_WARNING_FROM:
-        if not outcome.stderr.startswith(b"bimix-pool: "):
-            problems.append("no warning about a total size over 65535: %r" % outcome.stderr)
-    elif outcome.stderr:
-        problems.append("unexpected standard error %r" % outcome.stderr[:200])
+    if warnings is None:
+        warnings = int(total >= SIZE_WARNING_FROM)
+    lines = outcome.stderr.splitlines()
+    if len(lines) != warnings or not all(line.startswith(b"bimix-pool: ") and b"warning: " in line for line in lines):
+        problems.append("%d warnings expected, standard error %r" % (warnings, outcome.stderr[:300]))
     return problems
 
 
@@ -122,25 +136,27 @@ def run_pool(pool, order=None, stdin_at=None, output=False, decimals=None, check
         output_name = "totals.txt"
         options += ["-o", output_name] if pool.seed % 2 else ["--output=" + output_name]
     ordered = [pool.files[f] for f in order]
-    kind, expected, total = model or expect_model(ordered, pool.variables if pool.give_n else None, decimals)
+    model = model or expect_model(ordered, pool.variables if pool.give_n else None, decimals)
+    kind, expected, total = model
     outcome = run_in_folder(start(options + ["--"] + args if pool.seed % 11 == 0 else options + args),
                             inputs, stdin=pool.files[stdin_at] if stdin_at is not None else None)
     if kind == "ok or refusal" and outcome.code == 1:
         return judge_refusal(outcome, 1, inputs)
     if kind != "input":
-        return judge_success(outcome, expected, total, inputs, output_name)
+        return judge_success(outcome, expected, total, inputs, output_name, getattr(model, "warnings", None))
     return judge_refusal(outcome, 1, inputs)
 
 
 def round_trip(totals, n, decimals):
-    """The written totals are an input again (n >= 1: the totals of n = 0 begin
-    with two empty lines, which end the data)."""
-    kind, expected, total = expect_model([totals], None, decimals)
+    """The written totals are an input again (n = 0 included: its lines
+    without values hold a blank)."""
+    model = expect_model([totals], None, decimals)
+    kind, expected, total = model
     inputs = {"t.txt": totals}
     outcome = run_in_folder(start(["-d", str(decimals), "t.txt"]), inputs)
     if kind == "input":  # a standard deviation written as 0 leaves no spread
         return judge_refusal(outcome, 1, inputs)
-    return judge_success(outcome, expected, total, inputs)
+    return judge_success(outcome, expected, total, inputs, None, model.warnings)
 
 
 def random_case(seed, full_size):
@@ -159,7 +175,7 @@ def random_case(seed, full_size):
         # the bytes of the first order: n given, the model's totals are the same
         problems += ["shuffled %s: %s" % (order[:12], p) for p in
                      run_pool(pool, order=order, model=model if pool.give_n else None)]
-    if model[0] == "ok" and pool.n >= 1 and seed % 10 == 0:
+    if model[0] == "ok" and seed % 10 == 0:
         problems += ["written totals read again: " + p for p in round_trip(model[1], pool.n, pool.decimals)]
     if pool.check_clean and seed % 3 == 0:
         problems += ["--check: " + p for p in run_pool(pool, check=True)]
@@ -266,13 +282,16 @@ def output_refusal_case(_):
     return "refusal with -o leaves the existing output", problems
 
 
-# A fault in a file is reported with the element's index and meaning, its
-# byte offset and the text read: (label, file, the texts the message holds).
+# A fault in a file is reported in the core's words: the file, the line and
+# column (the byte offset from 1), the element's index and meaning, and the
+# text read: (label, file, the texts the message holds).
 FAULT_REPORTS = [
     ("a bad correlation", sample_text(["1", "2"], ["1", "1"], [["1", "--1"], ["0", "1"]], "2"),
-     [b"'s002.txt'", b"element 6 of 9", b"correlation line 1, position 2", b"15", b"--1"]),
+     [b"'s002.txt': line 3, column 4 (byte 16): element 6 of 9, correlation of variables 1 and 2 "
+      b"(matrix line 1, position 2): not a number: '--1'"]),
     ("a bad standard deviation", sample_text(["1", "2"], ["1", "1E"], [["1", "0"], ["0", "1"]], "2"),
-     [b"'s002.txt'", b"element 4 of 9", b"standard deviation 2", b"1E"]),
+     [b"'s002.txt': line 2, column 4 (byte 10): element 4 of 9, standard deviation of variable 2: "
+      b"not a number: '1E'"]),
     ("a file short of its size", sample_text(["1", "2"], ["1", "1"], [["1", "0"], ["0", "1"]], "")[:-3],
      [b"'s002.txt'", b"element 9 of 9", b"sample size"]),
     ("a fraction as size", sample_text(["1", "2"], ["1", "1"], [["1", "0"], ["0", "1"]], "2.5"),
@@ -311,6 +330,11 @@ def output_case(_):
         outcome = run_in_folder(start([option]), {})
         if outcome.code != 0 or not outcome.stdout or outcome.stderr:
             problems.append("%s: %r" % (option, outcome))
+        # a full device takes none of it: said, and exit 1
+        with open("/dev/full", "wb") as full:
+            done = subprocess.run(start([option]), stdin=subprocess.DEVNULL, stdout=full, stderr=subprocess.PIPE)
+        if done.returncode != 1 or done.stderr != b"bimix-pool: standard output: cannot write: the storage is full (error 101)\n":
+            problems.append("%s to /dev/full: exit %d, %r" % (option, done.returncode, done.stderr))
     return "output and information options", problems
 
 
@@ -374,10 +398,11 @@ def edge_case(index):
     inputs = dict(zip(names, files))
     n = int(options[options.index("-n") + 1]) if "-n" in options else None
     decimals = int(options[options.index("-d") + 1]) if "-d" in options else 10
-    kind, expected, total = expect_model(files, n, decimals)
+    model = expect_model(files, n, decimals)
+    kind, expected, total = model
     outcome = run_in_folder(start(options + names), inputs)
     if kind != "input":
-        return "edge: " + label, judge_success(outcome, expected, total, inputs)
+        return "edge: " + label, judge_success(outcome, expected, total, inputs, None, model.warnings)
     return "edge: " + label, judge_refusal(outcome, 1, inputs)
 
 
@@ -405,7 +430,8 @@ TEXTS = [
     ((1, 1, 4 * 10 ** 20 - 1), 10, "0.0000000001"),  # just above the tie
     ((1, 2, 1), 26, "1.41421356237309504880168872"),
     ((1, 2 * 10 ** 70, 1), 10, "141421356237309504880168872420969807.8569671875"),
-    ((1, (10 ** 47 - 1) ** 2, 10 ** 22), 10, "1000000000000000000000000000000000000.0000000000"),
+    ((1, (10 ** 47 - 1) ** 2, 10 ** 22), 10, " 1.00000000000000000E+0036"),  # rounds up to 10^36
+    ((1, (10 ** 47 - 6) ** 2, 10 ** 22), 10, "999999999999999999999999999999999999.9999999999"),
     ((1, 10 ** 72, 1), 10, " 1.00000000000000000E+0036"),
     ((-1, (25 * 10 ** 36) ** 2, 1), 3, "-2.50000000000000000E+0037"),
     ((1, (1999999999999999999 * 5 * 10 ** 18) ** 2, 1), 10, " 1.00000000000000000E+0037"),  # a tie, up
@@ -428,9 +454,10 @@ def decimal_texts():
         b = rng.randrange(1, 10 ** rng.randint(1, 40))
         decimals = rng.randint(1, 26)
         x = context.sqrt(context.divide(decimal.Decimal(a), decimal.Decimal(b)))
-        if x < 10 ** 36:
-            text = format(x.quantize(decimal.Decimal(1).scaleb(-decimals), rounding=decimal.ROUND_HALF_EVEN,
-                                     context=context), "f")
+        fixed = x.quantize(decimal.Decimal(1).scaleb(-decimals), rounding=decimal.ROUND_HALF_EVEN,
+                           context=context)
+        if fixed < 10 ** 36:
+            text = format(fixed, "f")
         else:
             digits = x.normalize(context).as_tuple()
             e = len(digits.digits) + digits.exponent - 1

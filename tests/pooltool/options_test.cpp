@@ -1,5 +1,6 @@
 // bimix-pool's command line: the GNU style of getopt_long, the bounds of the
-// values, standard input named once, and what goes with --chain.
+// values, standard input named once (also as a list's file), and what goes
+// with --chain and with the names.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +17,7 @@ struct Parsed {
   std::string Problem;
   std::vector<std::string> Files;
   std::string Output;
+  bool FilesChecked;
 };
 
 Parsed Parse(std::vector<std::string> words) {
@@ -25,10 +27,13 @@ Parsed Parse(std::vector<std::string> words) {
   values.push_back(nullptr);
   Parsed parsed;
   parsed.Outcome = ParsePoolOptions(int(words.size()) - 1, values.data(), parsed.Options, parsed.Problem);
-  parsed.Files.assign(parsed.Options.Files.begin(), parsed.Options.Files.end());
+  parsed.Files = parsed.Options.Files;
   parsed.Output = parsed.Options.Output;
-  parsed.Options.Files.clear();
-  parsed.Options.Output = nullptr;
+  // The checks of the files once the lists are read, as the program makes
+  // them after the options.
+  parsed.FilesChecked = parsed.Outcome == OptionsOutcome::Run &&
+                        CheckPoolFiles(parsed.Options, parsed.Options.Files, parsed.Problem);
+  if (parsed.Outcome == OptionsOutcome::Run && !parsed.FilesChecked) parsed.Outcome = OptionsOutcome::UsageError;
   return parsed;
 }
 
@@ -57,6 +62,13 @@ TEST(OptionsTest, TakesTheGnuForms) {
     EXPECT_EQ(p.Options.Check, c.Check) << c.Words[0];
     EXPECT_EQ(p.Files, c.Files) << c.Words[0];
   }
+  const Parsed all = Parse({"--format=csv", "--names", "a,b", "--within", "--files-from", "-", "-0", "-j4", "-q", "x"});
+  ASSERT_EQ(all.Outcome, OptionsOutcome::Run) << all.Problem;
+  EXPECT_EQ(all.Options.Form, OutputForm::Csv);
+  EXPECT_EQ(all.Options.Names, "a,b");
+  EXPECT_TRUE(all.Options.Within && all.Options.FilesFromGiven && all.Options.NulSeparated && all.Options.Quiet);
+  EXPECT_EQ(all.Options.FilesFrom, "");
+  EXPECT_EQ(all.Options.Jobs, 4);
   EXPECT_EQ(Parse({"-o", "-", "a"}).Output, "");
   EXPECT_EQ(Parse({"--output=t.txt", "a"}).Output, "t.txt");
   EXPECT_EQ(Parse({"--help", "--bogus-later-is-not-seen"}).Outcome, OptionsOutcome::UsageError);
@@ -81,8 +93,18 @@ TEST(OptionsTest, RefusesWhatIsNotAUse) {
       {{"-n", "", "a"}, "the number of variables must be a whole number from 0 to 500, not ''"},
       {{"-", "a", ""}, "standard input ('-' or an empty name) can be read only once"},
       {{"--chain", "a"}, "--chain needs at least two files"},
-      {{"--chain", "-d", "10", "a", "b"}, "--chain writes ten decimals, as BimixD does: --decimals does not go with it"},
-      {{"--chain", "--check", "a", "b"}, "--check does not go with --chain"},
+      {{"--chain", "-d", "10", "a", "b"}, "--chain does not go with --decimals (it writes ten decimals, as BimixD does)"},
+      {{"--chain", "--check", "a", "b"}, "--chain does not go with --check"},
+      {{"--chain", "--format", "json", "a", "b"}, "--chain does not go with --format csv or json"},
+      {{"--chain", "--within", "a", "b"}, "--chain does not go with --within"},
+      {{"--format", "xml", "a"}, "the format must be text, csv or json, not 'xml'"},
+      {{"--names", "a", "a"}, "--names and --names-from go with --format csv or json"},
+      {{"--format", "csv", "--names", "a", "--names-from", "f", "a"}, "--names and --names-from do not go together"},
+      {{"-0", "a"}, "--null goes with --files-from"},
+      {{"-j", "0", "a"}, "the jobs must be a whole number from 1 to 1024, not '0'"},
+      {{"--files-from", "-", "-"}, "standard input ('-' or an empty name) can be read only once"},
+      {{"--files-from", "-", "--format", "csv", "--names-from", "-", "a"},
+       "standard input can hold only one of the lists of --files-from and --names-from"},
       {{"--chain", "-n", "51", "a", "b"}, "--chain pools at most 50 variables, as BimixD does"},
   };
   for (const auto& c : cases) {

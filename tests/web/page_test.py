@@ -495,7 +495,8 @@ class PageTest(unittest.TestCase):
         self.click("check")
         self.click("pool-button")
         result = self.driver.find_element(By.ID, "result").text
-        self.assertIn("The check found 3 impossible statistics in the samples (below); the result is pooled all the same.", result)
+        # The third finding is a warning: the matrix is within the rounding of its decimals.
+        self.assertIn("The check found 2 impossible statistics in the samples (below); the result is pooled all the same.", result)
         self.assertIn("b.txt: element 6 of 9, correlation of variables 1 and 2 (matrix line 1, position 2): "
                       "a correlation outside [-1, 1]", result)
         self.assertEqual(native_exact([VALID2, impossible], None, ["--check"])[0], 1)

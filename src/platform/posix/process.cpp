@@ -1,7 +1,9 @@
 // The process on POSIX (see process.h).
 #include "platform/process.h"
 
+#include <climits>
 #include <csignal>
+#include <sched.h>
 #include <unistd.h>
 
 #include "platform/posix/room.h"
@@ -35,4 +37,11 @@ uintptr_t ProgramImageStart() { return reinterpret_cast<uintptr_t>(__executable_
 void EndProcess(int exitCode) {
   RemoveUnfinishedOutput();
   _exit(exitCode);
+}
+
+int ProcessorCount() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? int(online) : 1;
 }

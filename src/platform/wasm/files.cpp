@@ -40,7 +40,8 @@ int CreateOutput(const char* name, OpenedOutput& output) {
   int replacing = 0;
   const int handle = bimix_host_create_output(name, strlen(name), &replacing);
   if (handle < 0) return -handle;
-  output = OpenedOutput{SystemFile{handle}, replacing != 0};
+  output.File = SystemFile{handle};
+  output.Replacing = replacing != 0;
   return 0;
 }
 

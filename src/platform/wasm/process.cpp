@@ -51,3 +51,6 @@ int RunEnclosed(void (*body)(void* context), void* context) {
   InRun = false;
   return -1;
 }
+
+// The module runs on the host's one thread.
+int ProcessorCount() { return 1; }

@@ -75,3 +75,8 @@ void EndProcess(int exitCode) {
   TerminateProcess(GetCurrentProcess(), UINT(exitCode));
   ExitProcess(UINT(exitCode));
 }
+
+int ProcessorCount() {
+  const DWORD count = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+  return count > 0 ? int(count) : 1;
+}
