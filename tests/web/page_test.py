@@ -371,6 +371,62 @@ class PageTest(unittest.TestCase):
         self.assertGreater(stops, len(cases) // 60)
         self.assertLess(stops, len(cases) // 2)
 
+    def test_within_group_statistics_and_tables_are_bimix_pool_s(self):
+        # Random poolings, each in one of bimix-pool's choices: the layout,
+        # the CSV and the JSON table, of the joined sample or within the groups.
+        rng = random.Random(2807)
+        cases = []
+        for _ in range(24):
+            n, datas = random_inputs.pool_case(rng)
+            cases.append((n, datas, rng.random() < 0.6, rng.randint(1, 26)))
+        got = self.call("""
+          const out = [];
+          for (const [n, datas, within, decimals] of args[0]) {
+            const files = datas.map((d, i) => ({ name: `s${i}.txt`, bytes: unb64(d) }));
+            const e = await window.bimix.poolExactly(files, n, { within, decimals });
+            const t = e.tables || {};
+            out.push([e.error && e.error.message, b64(e.bytes), ...['csv', 'json'].map((form) =>
+              t[form] ? (t[form].error ? ['error', t[form].error.message] : ['bytes', b64(t[form].bytes)]) : null)]);
+          }
+          return out;
+        """, [[n, [b64(d) for d in datas], within, decimals] for n, datas, within, decimals in cases])
+        pooled = 0
+        for k, ((n, datas, within, decimals), page) in enumerate(zip(cases, got)):
+            choice = (["--within"] if within else []) + ["-d", str(decimals)]
+            with self.subTest(case=k, n=n, within=within, decimals=decimals):
+                code, message, layout = native_exact(datas, n, choice)
+                self.assertEqual(code != 0, page[0] is not None, (message, page[0]))
+                self.assertEqual(layout, unb64(page[1]))
+                if code != 0:
+                    continue
+                pooled += 1
+                for form, table in zip(("csv", "json"), page[2:]):
+                    code, message, written = native_exact(datas, n, choice + ["--format", form])
+                    if code == 0:
+                        self.assertEqual(["bytes", written], [table[0], unb64(table[1])])
+                    else:
+                        self.assertEqual("error", table[0], message)
+        self.assertGreater(pooled, len(cases) // 2)
+        # On the page: the choice, its status, and the tables downloaded.
+        self.drop([("a.txt", VALID2), ("b.txt", VALID2.replace(b" 10\r", b" 30\r").replace(b"1.5", b"2.5"))])
+        self.click("within")
+        self.click("pool-button")
+        self.assertIn("Pooled 2 samples: exact pooled within-group statistics", self.status())
+        files = {"a.txt": VALID2, "b.txt": VALID2.replace(b" 10\r", b" 30\r").replace(b"1.5", b"2.5")}
+        for button, name, extra in (("download-button", "within-a-and-1-more.txt", []),
+                                    ("download-csv", "within-a-and-1-more.csv", ["--format", "csv"]),
+                                    ("download-json", "within-a-and-1-more.json", ["--format", "json"])):
+            with self.subTest(button=button):
+                for old in os.listdir(self.downloads):
+                    os.remove(os.path.join(self.downloads, old))
+                self.click(button)
+                expected = run_native("bimix-pool", ["--within"] + extra + ["-o", "totals.txt", "a.txt", "b.txt"], files)
+                self.assertEqual(0, expected[0], expected[1])
+                self.assertEqual((name, expected[2]), self.downloaded())
+        # The within-group choice is the exact statistics' own.
+        self.click("mode-classic")
+        self.assertFalse(self.driver.find_element(By.ID, "within").is_enabled())
+
     def test_typed_groups_and_pasted_tables_give_bimix_pool_s_bytes(self):
         rng = random.Random(28)
         cases = [random_inputs.typed_groups(rng) for _ in range(OPTIONS.typed)]
@@ -435,7 +491,7 @@ class PageTest(unittest.TestCase):
         self.assertIn("three.txt: it holds the numbers of n = 3", self.driver.find_element(By.ID, "mismatch").text)
         self.click("pool-anyway")
         self.assertEqual(native_exact([ONE, THREE])[2], unb64(self.call("return b64(window.bimix.result());")))
-        self.assertIn("three.txt: element 5 of 4, beyond the sample size: numbers follow the sample size, and are ignored",
+        self.assertIn("three.txt: warning: element 5 of 4, beyond the sample size: numbers follow the sample size, and are ignored",
                       self.driver.find_element(By.ID, "result").text)
         # A file with a 65-byte token: its card's error is named too, and
         # pooling it anyway shows the core's message, not a result.
@@ -458,6 +514,7 @@ class PageTest(unittest.TestCase):
                    ("set n", lambda: self.driver.find_element(By.ID, "variables").send_keys("3", Keys.TAB)),
                    ("the decimals", lambda: self.driver.find_element(By.ID, "decimals").send_keys(Keys.BACKSPACE, Keys.TAB)),
                    ("the check", lambda: self.driver.find_element(By.ID, "check").click()),
+                   ("within the groups", lambda: self.driver.find_element(By.ID, "within").click()),
                    ("the mode", lambda: self.driver.find_element(By.ID, "mode-classic").click()),
                    ("add a sample", lambda: self.drop([("c.txt", (FIXTURES / "e2e" / "pair_first.txt").read_bytes())]))]
         self.click("examples-button")
@@ -589,9 +646,11 @@ class PageTest(unittest.TestCase):
           window.copied = [];
           navigator.clipboard.writeText = async (text) => { window.copied.push(text); };
         """)
+        self.click("within")
         self.click("link-button")
         link = self.driver.execute_script("return window.copied[0];")
         self.assertIn("#inputs=", link)
+        self.click("within")
         self.click("pool-button")
         self.click("copy-file")
         self.click("copy-table")
@@ -603,7 +662,8 @@ class PageTest(unittest.TestCase):
         self.load(link)
         self.assertEqual(["a.txt", "b.txt"], [c.find_element(By.TAG_NAME, "h3").text.split(" ", 1)[1] for c in self.cards()])
         self.click("pool-button")
-        self.assertEqual(expected, unb64(self.call("return b64(window.bimix.result());")))
+        within = native_exact([VALID2, VALID2.replace(b" 10\r", b" 30\r")], None, ["-d", "4", "--within"])[2]
+        self.assertEqual(within, unb64(self.call("return b64(window.bimix.result());")))
 
     def test_no_request_leaves_the_page(self):
         self.driver.get_log("performance")

@@ -13,6 +13,9 @@
   // bimix.h's constants that a caller passes.
   const Infer = -1;
   const Field = { Mean: 0, SD: 1, Correlation: 2, Size: 3 };
+  const Statistics = { Joined: 0, Within: 1 };
+  const Form = { Layout: 0, Csv: 1, Json: 2 };
+  const Severity = { Warning: 1, Impossible: 2 };
   const MaxPoolVariables = 500;
   const MaxVariables = 50;
 
@@ -258,17 +261,34 @@
           (stats) => core._bimix_pool_add_stats(pool, stats, this.error)),
         variables: () => core._bimix_pool_variables(pool),
         impossible: () => core._bimix_pool_impossible(pool),
+        // The result in the layout, of the joined sample or within the
+        // groups (Statistics), and as statistics: the core's result, or for
+        // the within-group statistics their written bytes read again.
         // { bytes, stats } or { error }.
-        finish: (decimals) => {
-          if (core._bimix_pool_format(pool, decimals, this.scratch, this.scratch + 4, this.error) !== 0) {
-            return { error: this.lastError() };
+        finish: (decimals, statistics) => {
+          const shown = this.formatAs(pool, Form.Layout, statistics, decimals);
+          if (shown.error) return shown;
+          if (statistics === Statistics.Within) {
+            const again = this.read(shown.bytes, 'result', null);
+            if (again.stats === 0) return { error: again.error };
+            return { bytes: shown.bytes, stats: again.stats, error: null };
           }
-          const bytes = this.heldText();
           const stats = core._bimix_pool_result(pool, decimals, this.error);
-          return { bytes, stats, error: null };
+          if (stats === 0) return { error: this.lastError() };
+          return { bytes: shown.bytes, stats, error: null };
         },
+        // The result in one of the core's forms (Form): { bytes } or { error }.
+        formatAs: (form, statistics, decimals) => this.formatAs(pool, form, statistics, decimals),
         free: () => core._bimix_pool_free(pool),
       };
+    }
+
+    // bimix_pool_format_as, the variables named x1, x2, ...
+    formatAs(pool, form, statistics, decimals) {
+      if (this.core._bimix_pool_format_as(pool, form, statistics, decimals, 0, this.scratch, this.scratch + 4, this.error) !== 0) {
+        return { error: this.lastError() };
+      }
+      return { bytes: this.heldText() };
     }
 
     chain(n) {
@@ -308,5 +328,5 @@
     }
   }
 
-  parts.core = { openCore, Field, Infer, MaxPoolVariables, MaxVariables };
+  parts.core = { openCore, Field, Statistics, Form, Severity, Infer, MaxPoolVariables, MaxVariables };
 })(globalThis.bimixParts = globalThis.bimixParts || {});

@@ -11,7 +11,7 @@
 'use strict';
 
 (function (parts) {
-  const { Field } = parts.core;
+  const { Field, Statistics, Form } = parts.core;
 
   // What a person is shown of a failure: the core's message and numbers, and
   // for a place in a file its line with the token marked ({ before, mark,
@@ -122,17 +122,25 @@
   }
 
   // Pools every sample exactly (bimix_pool): { samples, n (null: from the
-  // first), decimals, check }.
+  // first), decimals, check, within (the pooled within-group statistics
+  // instead of the joined sample's) }.
   function* poolExactly(api, job) {
     const pool = api.exactPool(job.n, job.check);
     if (pool === null) return { error: { message: `no pool of n = ${job.n}` } };
     try {
       const failed = yield* addEach(api, job.samples, pool.add);
       if (failed) return failed;
-      const finished = pool.finish(job.decimals);
+      const statistics = job.within ? Statistics.Within : Statistics.Joined;
+      const finished = pool.finish(job.decimals, statistics);
       if (finished.error) return { error: describe(api, finished.error, null) };
       const out = result(api, finished, job.decimals, api.takeNotes());
       out.impossible = pool.impossible();
+      // The same result as bimix-pool's tables: { bytes } or the core's error each.
+      out.tables = {};
+      for (const [name, form] of [['csv', Form.Csv], ['json', Form.Json]]) {
+        const table = pool.formatAs(form, statistics, job.decimals);
+        out.tables[name] = table.error ? { error: describe(api, table.error, null) } : table;
+      }
       return out;
     } finally {
       pool.free();

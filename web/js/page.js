@@ -146,6 +146,7 @@
     inputs() {
       return {
         n: $('variables').value, mode: this.pooling.mode(), decimals: $('decimals').value, check: $('check').checked,
+        within: $('within').checked,
         samples: this.samples.entries.map((e) => (e.sample.typed ? { name: e.name, typed: e.sample.typed, n: e.sample.n }
           : { name: e.name, base64: toBase64(e.sample.bytes) })),
       };
@@ -186,6 +187,7 @@
       $('variables').value = String(inputs.n || '');
       $('decimals').value = String(inputs.decimals || '10');
       $('check').checked = Boolean(inputs.check);
+      $('within').checked = Boolean(inputs.within);
       const mode = document.querySelector(`input[name=mode][value="${inputs.mode === 'classic' ? 'classic' : 'exact'}"]`);
       mode.checked = true;
       const samples = (inputs.samples || []).map((s) => (s.typed ? { name: String(s.name), typed: s.typed, n: s.n }
@@ -252,7 +254,7 @@
         if (!Number.isNaN(this.givenN())) this.samples.readAgain();
         else this.pooling.say(this.pooling.settingsProblem(1), true);
       });
-      for (const id of ['mode-exact', 'mode-classic', 'decimals', 'check']) {
+      for (const id of ['mode-exact', 'mode-classic', 'decimals', 'check', 'within']) {
         $(id).addEventListener('change', () => {
           this.changed('a setting changed');
           this.showMode();
@@ -262,11 +264,12 @@
       $('link-button').addEventListener('click', () => this.copyLink());
     }
 
-    // The decimals and the check belong to the exact statistics: the classic
-    // program writes its own ten decimals and checks nothing.
+    // The decimals, the within-group statistics and the check belong to the
+    // exact statistics: the classic program writes its own ten decimals of
+    // the joined sample and checks nothing.
     showMode() {
       const classic = this.pooling.mode() === 'classic';
-      for (const id of ['decimals', 'check']) $(id).disabled = classic;
+      for (const id of ['decimals', 'check', 'within']) $(id).disabled = classic;
       $('exact-only').hidden = !classic;
     }
 
@@ -302,7 +305,7 @@
       },
       // [{ name, bytes } or { name, typed, n }], n (null: from the first).
       poolExactly: (files, n = null, options = {}) => run('poolExactly', { samples: samplesOf(files), n,
-        decimals: options.decimals || 10, check: Boolean(options.check) }),
+        decimals: options.decimals || 10, check: Boolean(options.check), within: Boolean(options.within) }),
       poolAsBimixD: (files, n = null) => run('poolAsBimixD', { samples: samplesOf(files), n }),
       version: async () => (await run('version', {})).version,
       runnerMode: () => page.runner.mode,

@@ -12,11 +12,13 @@
 
   const plural = (count, word) => `${count} ${word}${count === 1 ? '' : 's'}`;
 
-  // A file name made of the samples' names: "pooled-a.txt", "pooled-a-and-2-more.txt".
-  function downloadName(names) {
+  // A file name made of the samples' names: "pooled-a.txt",
+  // "pooled-a-and-2-more.txt" (within: "within-..."; ext: "csv", "json").
+  function downloadName(names, within = false, ext = 'txt') {
     const base = (name) => name.replace(/\.[^.]*$/, '').replace(/[^A-Za-z0-9._-]+/g, '_').slice(0, 40) || 'sample';
-    if (names.length === 0) return 'pooled.txt';
-    return names.length === 1 ? `pooled-${base(names[0])}.txt` : `pooled-${base(names[0])}-and-${names.length - 1}-more.txt`;
+    const what = within ? 'within' : 'pooled';
+    if (names.length === 0) return `${what}.${ext}`;
+    return names.length === 1 ? `${what}-${base(names[0])}.${ext}` : `${what}-${base(names[0])}-and-${names.length - 1}-more.${ext}`;
   }
 
   // The result's values as a tab-separated table for a spreadsheet: a row a
@@ -89,7 +91,7 @@
       const entries = samples.entries.slice();
       const exact = this.mode() === 'exact';
       const job = { samples: entries.map((e) => e.sample), n: samples.computePoolN(), decimals: this.decimals(),
-        check: document.getElementById('check').checked };
+        check: document.getElementById('check').checked, within: exact && document.getElementById('within').checked };
       this.output.replaceChildren();
       this.say(`Pooling ${plural(entries.length, 'sample')}\u2026`, false);
       const done = await this.page.work(`Pooling ${plural(entries.length, 'sample')}`, exact ? 'poolExactly' : 'poolAsBimixD', job, () => {});
@@ -138,13 +140,14 @@
       }
       const count = entries.length;
       const size = outcome.values ? outcome.values.size : null;
-      const how = exact ? 'exact joined-sample statistics, every written digit correct'
+      const how = exact ? `exact ${job.within ? 'pooled within-group' : 'joined-sample'} statistics, every written digit correct`
         : count === 2 ? 'the classic program\u2019s results, bit for bit (one run)'
           : `the classic program\u2019s results, bit for bit (a chain of ${count - 1} runs)`;
       this.say(`Pooled ${plural(count, 'sample')}: ${how}.${size !== null ? ` Total sample size ${size}.` : ''}`, false);
-      this.result = { bytes: outcome.bytes, values: outcome.values, name: downloadName(entries.map((e) => e.name)) };
+      const names = entries.map((e) => e.name);
+      this.result = { bytes: outcome.bytes, values: outcome.values, name: downloadName(names, job.within), tables: outcome.tables || {} };
       const download = element('button', { type: 'button', id: 'download-button' }, `Download ${this.result.name}`);
-      download.addEventListener('click', () => this.download());
+      download.addEventListener('click', () => this.download(this.result.bytes, this.result.name));
       const copyFile = element('button', { type: 'button', class: 'secondary', id: 'copy-file' }, 'Copy the file');
       copyFile.addEventListener('click', () => this.copy(decoder.decode(this.result.bytes), 'The file\u2019s text was copied (CR LF line ends).'));
       const actions = element('div', { class: 'result-actions' }, download, copyFile);
@@ -153,7 +156,22 @@
         copyTable.addEventListener('click', () => this.copy(tableText(this.result.values), 'The table was copied: paste it into a spreadsheet.'));
         actions.append(copyTable);
       }
+      // The exact result as bimix-pool's CSV and JSON tables, or why not.
+      const refused = [];
+      for (const [form, label] of [['csv', 'CSV'], ['json', 'JSON']]) {
+        const table = this.result.tables[form];
+        if (!table) continue;
+        if (table.error) {
+          refused.push(`No ${label} table: ${table.error.message}`);
+          continue;
+        }
+        const name = downloadName(names, job.within, form);
+        const button = element('button', { type: 'button', class: 'secondary', id: `download-${form}` }, `Download as ${label}`);
+        button.addEventListener('click', () => this.download(table.bytes, name));
+        actions.append(button);
+      }
       this.output.append(actions, element('p', { id: 'copy-status', class: 'help', role: 'status' }));
+      for (const text of refused) this.output.append(element('p', { class: 'message warning', text }));
       if (exact && job.check) {
         this.output.append(element('p', { class: outcome.impossible > 0 ? 'message warning' : 'message' },
           outcome.impossible > 0 ? `The check found ${plural(outcome.impossible, 'impossible statistic')} in the samples (below); the result is pooled all the same.`
@@ -166,9 +184,9 @@
         decoder.decode(outcome.bytes).replace(/\r\n/g, '\n')));
     }
 
-    download() {
-      const url = URL.createObjectURL(new Blob([this.result.bytes], { type: 'application/octet-stream' }));
-      const link = element('a', { href: url, download: this.result.name });
+    download(bytes, name) {
+      const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+      const link = element('a', { href: url, download: name });
       document.body.append(link);
       link.click();
       link.remove();

@@ -6,6 +6,7 @@
 
 (function (parts) {
   const decoder = new TextDecoder('utf-8');
+  const { Warning } = parts.core.Severity;
 
   function element(tag, attributes, ...children) {
     const node = document.createElement(tag);
@@ -85,7 +86,9 @@
     const list = element('ul', { class: 'notes' });
     for (const note of notes) {
       const name = nameOf ? nameOf(note) : null;
-      list.append(element('li', { text: name ? `${name}: ${note.text}` : note.text }));
+      // A warning is marked as one; an impossible statistic (the check's) is not.
+      const text = `${note.severity === Warning ? 'warning: ' : ''}${note.text}`;
+      list.append(element('li', { class: note.severity === Warning ? 'warning' : null, text: name ? `${name}: ${text}` : text }));
     }
     return element('div', { class: 'message warning' }, list);
   }
