@@ -23,6 +23,7 @@ struct Note {
 struct NoteList {
   bimix_hooks Hooks;
   std::vector<Note> Notes;
+  uint32_t Lost = 0;  // findings that memory could not keep, for the host to say
 };
 
 void Keep(void* context, const bimix_finding* finding) {
@@ -31,7 +32,9 @@ void Keep(void* context, const bimix_finding* finding) {
     list.Notes.push_back(Note{finding->severity, finding->code, finding->sample, finding->element,
                               finding->file != nullptr ? finding->file : "", finding->text != nullptr ? finding->text : ""});
   } catch (...) {
-    // Memory ran out: the finding is lost, the call goes on as the library's.
+    // Memory ran out: the finding is counted as lost, and the call goes on
+    // as the library's; the host says how many were lost.
+    ++list.Lost;
   }
 }
 
@@ -54,7 +57,14 @@ bimix_hooks* bimix_web_notes_new() {
 
 void bimix_web_notes_free(bimix_hooks* hooks) { delete reinterpret_cast<NoteList*>(hooks); }
 
-void bimix_web_notes_clear(bimix_hooks* hooks) { reinterpret_cast<NoteList*>(hooks)->Notes.clear(); }
+void bimix_web_notes_clear(bimix_hooks* hooks) {
+  NoteList& list = *reinterpret_cast<NoteList*>(hooks);
+  list.Notes.clear();
+  list.Lost = 0;
+}
+
+// The findings told since the last clear that could not be kept.
+uint32_t bimix_web_notes_lost(const bimix_hooks* hooks) { return reinterpret_cast<const NoteList*>(hooks)->Lost; }
 
 int bimix_web_notes_count(const bimix_hooks* hooks) {
   return int(reinterpret_cast<const NoteList*>(hooks)->Notes.size());
