@@ -16,6 +16,7 @@ _BAD_NUMBER, _NOT_ENOUGH, _FILE, _ARITHMETIC, _NO_SPREAD, _BAD_SIZE, _BAD_ARGUME
     _INTERRUPTED, _MISMATCH, _INTERNAL = range(1, 13)
 _OPERATIONS = {1: "open", 2: "read", 3: "close", 4: "create", 5: "write"}
 _ENDINGS = {0: "end_of_file", 1: "empty_line", 2: "ctrl_z"}
+_LEFTOVERS = {1: "complete", 2: "not_removed"}
 
 
 class Error(Exception):
@@ -40,6 +41,10 @@ class Error(Exception):
       variable   the variable without spread (NoSpreadError)
       operation  'open', 'read', 'close', 'create' or 'write' (file errors)
       ending     what ended the data: 'end_of_file', 'empty_line', 'ctrl_z'
+      leftover   'complete' where a write failed after the first changed
+                 byte of the file it replaces and the complete new content
+                 is in the temporary file leftover_path (the message's
+                 second line says so), else None
     """
 
     number: int
@@ -55,13 +60,15 @@ class Error(Exception):
     variable: int
     operation: Optional[str]
     ending: Optional[str]
+    leftover: Optional[str]
+    leftover_path: str
 
     def __init__(self, message: str, **fields: Any) -> None:
         super().__init__(message)
         self._fields = dict(fields)
         defaults: Dict[str, Any] = {"number": 0, "file": "", "sample": 0, "element": 0, "offset": 0, "line": 0,
                                     "column": 0, "token": b"", "variables": -1, "variable": 0, "operation": None,
-                                    "ending": None, "expected": 0}
+                                    "ending": None, "expected": 0, "leftover": None, "leftover_path": ""}
         defaults.update(fields)
         for name, value in defaults.items():
             setattr(self, name, value)
@@ -214,6 +221,7 @@ def error_of(failure: "_bimix.LibraryError", filename: Any = None) -> Exception:
         "variable": record["variable"], "expected": record["expected"],
         "operation": _OPERATIONS.get(record["operation"]) if kind in (_FILE, _INTERRUPTED) else None,
         "ending": _ENDINGS.get(record["ending"]) if kind == _NOT_ENOUGH else None,
+        "leftover": _LEFTOVERS.get(record["leftover"]), "leftover_path": os.fsdecode(record["leftover_path"]),
     }
     if kind == _FILE:
         system = record["system_number"]
@@ -231,10 +239,7 @@ def warn_of(notes: list, stacklevel: int = 3) -> None:
     """Gives the notes of a call as warnings (BimixWarning)."""
     import warnings
     for note in notes:
-        text = note["text"]
         file = os.fsdecode(note["file"])
-        if file:
-            text = f"{file}: {text}"
-        warnings.warn(BimixWarning(text, note["code"], file, note["sample"], note["element"]),
+        warnings.warn(BimixWarning(note["message"], note["code"], file, note["sample"], note["element"]),
                       stacklevel=stacklevel)
 

@@ -60,16 +60,23 @@ def _add(target: Any, src: Source, notes: list) -> None:
         target.add_stats(src.stats._handle, notes)
 
 
-def pool(samples: Iterable[Any], decimals: int = 10, n: Optional[int] = None) -> SampleStats:
+def pool(samples: Iterable[Any], decimals: int = 10, n: Optional[int] = None,
+         statistics: str = "joined") -> SampleStats:
     """Any number of samples pooled exactly, as bimix-pool pools them: every
     written digit correct, each value rounded once to `decimals` decimals
     (1..26).  The result is a sample again, as its written text is read back:
     format(result) is bimix-pool's bytes, and it pools again as written.
 
-    samples  an iterable of paths, content or SampleStats (see read), taken
-             one at a time (memory independent of their number)
-    n        the number of variables, 0 to 500; None: the first sample's
-             own (a SampleStats's n, or a file's element count)
+    samples     an iterable of paths, content or SampleStats (see read), taken
+                one at a time (memory independent of their number)
+    n           the number of variables, 0 to 500; None: the first sample's
+                own (a SampleStats's n, or a file's element count)
+    statistics  "joined": the joined sample's statistics (standard
+                deviations with divisor N - 1); "within": the pooled
+                within-group statistics, as bimix-pool --within gives them
+                (the joined means, the standard deviations
+                sqrt(sum (N_f - 1) s_f^2 / (N - k)) and the correlations of
+                the pooled within-group covariance matrix)
 
     A total sample size beyond 65535 gives a BimixWarning (BimixD counts sizes
     in 16 bits).  An error names the failing sample (error.index).
@@ -80,6 +87,8 @@ def pool(samples: Iterable[Any], decimals: int = 10, n: Optional[int] = None) ->
     (75, Decimal('41.2'))
     """
     decimals = decimals_of(decimals)
+    if statistics not in ("joined", "within"):
+        raise ValueError(f"statistics must be 'joined' or 'within', not {statistics!r}")
     exact = _bimix.Pool(variables_of(n, _bimix.MAX_POOL_VARIABLES))
     notes: list = []
     given = None
@@ -91,7 +100,7 @@ def pool(samples: Iterable[Any], decimals: int = 10, n: Optional[int] = None) ->
             warn_of(notes)
             notes.clear()
         given = None
-        result, written = exact.result(decimals, notes)
+        result, written = exact.result(decimals, statistics == "within", notes)
     except _bimix.LibraryError as failure:
         raise error_of(failure, given) from None
     warn_of(notes)
@@ -134,15 +143,16 @@ class Finding(NamedTuple):
     it ("negative_sd", "correlation_range", "diagonal", "asymmetric",
     "not_psd", "size_one_spread"), text says it as bimix-pool --check does;
     file, sample (from 1) and element (from 1; 0: the sample as a whole)
-    say where."""
+    say where; str(finding) is the library's line, as bimix-pool writes it."""
     code: str
     text: str
     file: str
     sample: int
     element: int
+    message: str = ""
 
     def __str__(self) -> str:
-        return f"{self.file}: {self.text}" if self.file else f"sample {self.sample}: {self.text}"
+        return self.message
 
 
 _FINDINGS = {10: "negative_sd", 11: "correlation_range", 12: "diagonal", 13: "asymmetric", 14: "not_psd",
@@ -173,7 +183,7 @@ def check(samples: Iterable[Any], n: Optional[int] = None) -> List[Finding]:
             _add(exact, src, notes)
             warn_of([note for note in notes if note["severity"] == _WARNING])
             found.extend(Finding(_FINDINGS.get(note["code"], str(note["code"])), note["text"],
-                                 os.fsdecode(note["file"]), note["sample"], note["element"])
+                                 os.fsdecode(note["file"]), note["sample"], note["element"], note["message"])
                          for note in notes if note["severity"] == _IMPOSSIBLE)
             notes.clear()
     except _bimix.LibraryError as failure:

@@ -7,7 +7,7 @@ import os
 from typing import Any, Optional
 
 from . import _bimix
-from ._errors import error_of
+from ._errors import BimixWarning, error_of
 from ._sources import content_of, decimals_of, path_bytes
 from ._stats import SampleStats
 
@@ -69,6 +69,10 @@ def write(target: Any, sample: Any, decimals: Optional[int] = None) -> None:
         return
     name = path_bytes(target, "target")
     try:
-        _bimix.write(name, data)
+        left = _bimix.write(name, data)
     except _bimix.LibraryError as failure:
         raise error_of(failure, target) from None
+    if left is not None:
+        # Written whole, but its temporary file could not be removed.
+        import warnings
+        warnings.warn(BimixWarning(left, 0, os.fsdecode(name), 0, 0), stacklevel=2)

@@ -39,6 +39,14 @@ std::string ErrorText(const bimix_error& error) {
 
 }  // namespace
 
+std::string LeftoverText(const bimix_error& error) {
+  const size_t length = bimix_leftover_text(&error, nullptr, 0);
+  if (length == 0) return std::string();
+  std::vector<char> text(length + 1);
+  bimix_leftover_text(&error, text.data(), text.size());
+  return std::string(text.data(), length);
+}
+
 LibraryCall::LibraryCall(py::object notes) : CallHooks{Interrupted, nullptr, this}, Notes(std::move(notes)) {
   if (!Notes.is_none()) CallHooks.note = Note;
 }
@@ -77,6 +85,13 @@ void LibraryCall::Note(void* context, const bimix_finding* finding) noexcept {
     note["sample"] = finding->sample;
     note["element"] = finding->element;
     note["text"] = Text(finding->text, strlen(finding->text));
+    std::vector<char> line(512);
+    size_t length = bimix_finding_text(finding, line.data(), line.size());
+    if (length >= line.size()) {
+      line.resize(length + 1);
+      bimix_finding_text(finding, line.data(), line.size());
+    }
+    note["message"] = Text(line.data(), length);
     call.Notes.attr("append")(note);
   } catch (py::error_already_set& raised) {
     raised.restore();
@@ -114,7 +129,13 @@ void RaiseLibraryError(int kind, const bimix_error& error) {
   record["expected"] = error.expected;
   record["token"] = Bytes(error.token);
   record["detail"] = Text(error.detail, strlen(error.detail));
-  const std::string text = ErrorText(error);
+  record["leftover"] = error.leftover;
+  record["leftover_path"] = Bytes(error.leftover_path);
+  // A write that left its complete content in a temporary file says where,
+  // on the message's second line.
+  std::string text = ErrorText(error);
+  const std::string left = LeftoverText(error);
+  if (!left.empty()) text += "\n" + left;
   record["message"] = Text(text.data(), text.size());
   PyErr_SetObject(LibraryErrorType().ptr(), record.ptr());
   throw py::error_already_set();

@@ -38,6 +38,10 @@ class LibraryCall {
   PyObject* RaisedTrace = nullptr;
 };
 
+// The library's line that names a temporary file a write left behind, or
+// "" where it left none.
+std::string LeftoverText(const bimix_error& error);
+
 // Raises LibraryError with the error's record as a dict.
 [[noreturn]] void RaiseLibraryError(int kind, const bimix_error& error);
 

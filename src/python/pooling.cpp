@@ -37,15 +37,22 @@ class Pool {
   void AddStats(const Stats& stats, py::object notes) {
     Run(std::move(notes), [&](bimix_error* error) { return bimix_pool_add_stats(Held.get(), stats.Get(), error); });
   }
-  // The pooled result as bimix-pool writes it and as that text reads back.
-  py::tuple Result(int decimals, py::object notes) {
+  // The pooled result as bimix-pool writes it and as that text reads back:
+  // the joined sample's statistics, or the pooled within-group ones.
+  py::tuple Result(int decimals, bool within, py::object notes) {
     const char* text = nullptr;
     size_t length = 0;
-    Run(std::move(notes), [&](bimix_error* error) { return bimix_pool_format(Held.get(), decimals, &text, &length, error); });
+    Run(std::move(notes), [&](bimix_error* error) {
+      return bimix_pool_format_as(Held.get(), BIMIX_FORM_LAYOUT, within ? BIMIX_WITHIN : BIMIX_JOINED, decimals,
+                                  nullptr, &text, &length, error);
+    });
     const py::bytes written(text, length);
     bimix_stats* stats = nullptr;
     Run(py::none(), [&](bimix_error* error) {
-      stats = bimix_pool_result(Held.get(), decimals, error);
+      // The within-group text is read back as a file of it would be (the
+      // format told its notes).
+      stats = within ? bimix_stats_read_bytes(text, length, "", bimix_pool_variables(Held.get()), nullptr, error)
+                     : bimix_pool_result(Held.get(), decimals, error);
       return stats != nullptr ? BIMIX_OK : error->kind;
     });
     return py::make_tuple(HandleOf(stats), written);

@@ -14,7 +14,9 @@ namespace py = pybind11;
 
 namespace {
 
-void Write(const py::bytes& path, const py::buffer& data) {
+// Writes the bytes; on success the library's line that names a temporary
+// file it could not remove, or None.
+py::object Write(const py::bytes& path, const py::buffer& data) {
   const std::string name = NameBytes(path);
   const py::buffer_info bytes = data.request();
   LibraryCall call{py::none()};
@@ -25,6 +27,9 @@ void Write(const py::bytes& path, const py::buffer& data) {
     kind = bimix_write(name.c_str(), bytes.ptr, size_t(bytes.size * bytes.itemsize), call.Hooks(), &error);
   }
   call.Finish(kind, error);
+  const std::string left = LeftoverText(error);
+  if (left.empty()) return py::none();
+  return Text(left.data(), left.size());
 }
 
 py::str ElementMeaning(int n, uint64_t element) {

@@ -69,14 +69,14 @@ def run_bimixd(folder, n, first, second):
         return f.read()
 
 
-def run_pool(folder, texts, decimals=10):
+def run_pool(folder, texts, decimals=10, within=False):
     names = []
     for k, text in enumerate(texts):
         names.append(os.path.join(folder, f"s{k}.txt"))
         with open(names[-1], "wb") as f:
             f.write(text)
-    done = subprocess.run([BIMIX_POOL, "-d", str(decimals)] + names, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE)
+    done = subprocess.run([BIMIX_POOL, "-d", str(decimals)] + (["--within"] if within else []) + names,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     return done.returncode, done.stdout, names
 
 
@@ -107,15 +107,17 @@ def test_pool_writes_the_bytes_of_bimix_pool(tmp_path):
         k = rng.randint(1, 6)
         decimals = rng.choice([10, 10, 1, 26, rng.randint(1, 26)])
         texts = [sample_text(rng, n, size=rng.randint(1, 10**rng.randint(1, 12))) for _ in range(k)]
-        code, want, names = run_pool(str(tmp_path), texts, decimals)
+        # A quarter of the cases: the pooled within-group statistics.
+        statistics = "within" if case % 4 == 3 else "joined"
+        code, want, names = run_pool(str(tmp_path), texts, decimals, within=statistics == "within")
         if code != 0:
             with pytest.raises((bimix.NoSpreadError, bimix.BadSizeError)):
-                bimix.pool(names, decimals)
+                bimix.pool(names, decimals, statistics=statistics)
             continue
         # Paths, bytes and samples read first give the same bytes.
         source = [names, map(memoryview, texts), [bimix.read(content=t) for t in texts]][case % 3]
-        got = bimix.pool(iter(source), decimals)
-        assert bimix.format(got) == want, f"case {case}: k={k} n={n} decimals={decimals}"
+        got = bimix.pool(iter(source), decimals, statistics=statistics)
+        assert bimix.format(got) == want, f"case {case}: k={k} n={n} decimals={decimals} {statistics}"
         assert got.size == sum(int(t.split()[-1]) for t in texts)
 
 

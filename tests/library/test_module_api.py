@@ -378,6 +378,26 @@ def test_a_total_beyond_65535_warns():
         bimix.pool([big])
 
 
+def test_the_check_speaks_the_library_s_lines_and_knows_rounding():
+    # x3 = x1 + x2: the true correlation is 0.70710678...; 0.7072 at four
+    # decimals is beyond any rounding, 0.70711 only not PSD as written.
+    def text(r):
+        zero = "0." + "0" * (len(r) - 2)
+        rows = [["1", zero, r], [zero, "1", r], [r, r, "1"]]
+        return (" 1 2 3\r\n 1 1 1.41421\r\n" + "".join(" " + " ".join(row) + "\r\n" for row in rows)
+                + " 20\r\n").encode()
+    found = bimix.check([memoryview(text("0.7072"))])
+    assert [f.code for f in found] == ["not_psd"]
+    assert str(found[0]).startswith("sample 1: ") and found[0].message == str(found[0])
+    with pytest.warns(bimix.BimixWarning, match="^sample 1: warning: .*not positive semidefinite"):
+        assert bimix.check([memoryview(text("0.70711"))]) == []
+
+
+def test_pool_takes_only_the_statistics_it_knows():
+    with pytest.raises(ValueError, match="'joined' or 'within'"):
+        bimix.pool([memoryview(TWO)], statistics="pooled")
+
+
 def test_import_star_keeps_the_builtin_format():
     space = {}
     exec("from bimix import *", space)

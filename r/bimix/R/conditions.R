@@ -26,10 +26,8 @@ raise_error <- function(record, call) {
   stop(error_condition(record, call))
 }
 
-# The text of a finding: the library gives it without the file it is about.
-finding_text <- function(note) {
-  if (nzchar(note$file)) paste0("'", note$file, "': ", note$text) else note$text
-}
+# The text of a finding: the library's own line, with the file it is about.
+finding_text <- function(note) note$message
 
 raise_warnings <- function(notes, call) {
   for (note in notes) {

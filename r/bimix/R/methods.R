@@ -6,6 +6,8 @@ origin_text <- function(x) {
          built = "built from its statistics",
          pair = "pooled as one BimixD run pools two samples",
          pool = paste0("pooled exactly from ", x$samples, " samples, ", x$decimals, " decimals"),
+         within = paste0("the pooled within-group statistics of ", x$samples, " samples, ", x$decimals,
+                         " decimals"),
          chain = paste0("the total of a chain of ", x$steps, " BimixD runs"),
          x$origin)
 }

@@ -43,8 +43,10 @@ labels_of <- function(samples) {
   if (is.null(labels)) rep("", length(samples)) else ifelse(is.na(labels), "", labels)
 }
 
-pool_samples <- function(samples, decimals = 10, n = NULL, check = FALSE, names = NULL) {
+pool_samples <- function(samples, decimals = 10, n = NULL, check = FALSE, names = NULL,
+                         statistics = c("joined", "within")) {
   call <- sys.call()
+  statistics <- match.arg(statistics)
   samples <- each_source(samples)
   n <- if (is.null(n)) NA_integer_ else as.integer(n)
   pool <- answer_value(.Call(bimix_r_pool_new, n, isTRUE(check)), call)
@@ -57,9 +59,10 @@ pool_samples <- function(samples, decimals = 10, n = NULL, check = FALSE, names 
   }
   if (length(samples) == 0) stop("no samples to pool", call. = FALSE)
   if (length(findings)) raise_impossible(findings, call)
-  result <- answer_value(.Call(bimix_r_pool_finish, pool, as.integer(decimals)), call)
+  result <- answer_value(.Call(bimix_r_pool_finish, pool, as.integer(decimals), statistics == "within"), call)
   if (is.null(names)) names <- first_names(samples)
-  new_sample(result$stats, "pool", "", names, as.integer(decimals), list(samples = result$samples, text = result$text))
+  new_sample(result$stats, if (statistics == "within") "within" else "pool", "", names, as.integer(decimals),
+             list(samples = result$samples, text = result$text))
 }
 
 # Impossible statistics found by the check: one error that lists them all.
@@ -71,8 +74,10 @@ raise_impossible <- function(findings, call) {
                  list(message = paste0(first, more), call = call, findings = frame)))
 }
 
-pool_groups <- function(data, n = "n", mean = "mean", sd = "sd", name = "x", decimals = 10, check = FALSE) {
-  pool_samples(group_samples(data, n, mean, sd, name), decimals = decimals, check = check)
+pool_groups <- function(data, n = "n", mean = "mean", sd = "sd", name = "x", decimals = 10, check = FALSE,
+                        statistics = c("joined", "within")) {
+  pool_samples(group_samples(data, n, mean, sd, name), decimals = decimals, check = check,
+               statistics = match.arg(statistics))
 }
 
 chain_samples <- function(samples, n = NULL, names = NULL) {

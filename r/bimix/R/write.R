@@ -18,6 +18,10 @@ write_sample <- function(x, file, decimals = NULL) {
   if (!is.character(file) || length(file) != 1 || is.na(file) || !nzchar(file))
     stop("file must be one path (to see the text, use cat(format(x)))", call. = FALSE)
   call <- sys.call()
-  answer_value(.Call(bimix_r_write, path.expand(file), layout_bytes(x, decimals, call)), call)
+  left <- answer_value(.Call(bimix_r_write, path.expand(file), layout_bytes(x, decimals, call)), call)
+  # Written, but the temporary file it was written through is still there.
+  if (!is.null(left))
+    warning(structure(class = c("bimix_leftover", "bimix_warning", "warning", "condition"),
+                      list(message = left, call = call)))
   invisible(file)
 }

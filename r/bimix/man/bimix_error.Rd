@@ -36,7 +36,11 @@
   \code{element}, \code{offset}, \code{line}, \code{column} (where the
   element's token begins: the line as an editor shows it, the column and
   the byte offset counted from 1), \code{variable}, \code{expected},
-  \code{token}, \code{detail}.  The check of \code{\link{pool_samples}}
+  \code{token}, \code{detail}, \code{leftover} and \code{leftover_path}
+  (a write that failed after the first changed byte of the file it
+  replaces: \code{"complete"}, and the temporary file that holds the
+  complete new content, which the message names on its second line).
+  The check of \code{\link{pool_samples}}
   signals \code{bimix_impossible}, whose \code{findings} list what it found.
 
   An interrupt (Ctrl-C) while the library reads or writes ends its call
@@ -48,7 +52,11 @@
   "bimix_warning", "warning", "condition")}: \code{bimix_size_16bit} (a
   total size beyond BimixD's 16-bit counts), \code{bimix_token_split} (a
   number longer than 64 bytes, read as two elements),
-  \code{bimix_data_after_size} (numbers after the size, which are ignored).
+  \code{bimix_data_after_size} (numbers after the size, which are ignored),
+  \code{bimix_not_psd_as_written} (see \code{\link{pool_samples}}'s
+  check), \code{bimix_leftover} (a file written whole whose temporary
+  file could not be removed, named by the message).  The message of a
+  finding is the library's own line, as bimix-pool writes it.
 }
 \examples{
 e <- tryCatch(read_sample(charToRaw(" 1 2\r\n 0.5 1,5\r\n"), n = 2, name = "a.txt"),

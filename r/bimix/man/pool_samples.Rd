@@ -12,9 +12,10 @@
   \code{\link{group_samples}}).
 }
 \usage{
-pool_samples(samples, decimals = 10, n = NULL, check = FALSE, names = NULL)
+pool_samples(samples, decimals = 10, n = NULL, check = FALSE, names = NULL,
+             statistics = c("joined", "within"))
 pool_groups(data, n = "n", mean = "mean", sd = "sd", name = "x",
-            decimals = 10, check = FALSE)
+            decimals = 10, check = FALSE, statistics = c("joined", "within"))
 }
 \arguments{
   \item{samples}{a character vector of paths, or a list of paths, raw
@@ -28,9 +29,20 @@ pool_groups(data, n = "n", mean = "mean", sd = "sd", name = "x",
     diagonal other than 1, an asymmetric matrix, one that is not positive
     semidefinite, a size of 1 with spread), as \code{bimix-pool --check}:
     any such finding is an error of class \code{bimix_impossible} whose
-    \code{findings} data frame lists them all.}
+    \code{findings} data frame lists them all.  The check knows that
+    written numbers are rounded: a correlation matrix is impossible only
+    when no matrix within half a unit of the last written place of each
+    cell is positive semidefinite; one that is not positive semidefinite
+    as written but may be so within its rounding gives a warning of class
+    \code{bimix_not_psd_as_written}.}
   \item{names}{the result's variable names (default those of the first
     \code{bimix_sample} given).}
+  \item{statistics}{\code{"joined"}: the statistics of the joined sample
+    (standard deviations with divisor \eqn{N - 1}); \code{"within"}: the
+    pooled within-group statistics of the samples, as \code{bimix-pool
+    --within} gives them (the joined mean, the standard deviations
+    \eqn{\sqrt{\sum (N_f - 1) s_f^2 / (N - k)}} and the correlations of
+    the pooled within-group covariance matrix).}
   \item{data, mean, sd, name}{as for \code{\link{group_samples}}.}
 }
 \value{A \code{bimix_sample} whose values are its written text read back
@@ -45,4 +57,5 @@ total <- pool_samples(list(a, b), decimals = 14)
 total$exact_means
 groups <- data.frame(n = c(12, 30, 25), mean = c(10.5, 11.25, 9.75), sd = c(2, 2.5, 1.5))
 pool_groups(groups, name = "score")
+pool_groups(groups, name = "score", statistics = "within")$sds
 }

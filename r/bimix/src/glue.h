@@ -27,6 +27,7 @@ typedef struct bimix_r_note {
   double element;
   char *file;
   char *text;
+  char *message; /* the library's one-line message of it (bimix_finding_text) */
 } bimix_r_note;
 
 typedef struct bimix_r_notes {
@@ -41,7 +42,8 @@ void bimix_r_hooks(bimix_hooks *hooks, bimix_r_notes *notes);
 void bimix_r_notes_clear(bimix_r_notes *notes);
 /* An external pointer that owns a fresh, empty bimix_r_notes. */
 SEXP bimix_r_notes_holder(bimix_r_notes **notes);
-/* The notes as an R list of lists (severity, code, sample, element, file, text). */
+/* The notes as an R list of lists (severity, class, code, sample, element,
+ * file, text, message). */
 SEXP bimix_r_notes_value(const bimix_r_notes *notes);
 
 /* An error record as an R list: its condition's class, the one-line message
@@ -69,7 +71,7 @@ SEXP bimix_r_format(SEXP holder, SEXP decimals);
 SEXP bimix_r_pool_pair(SEXP first, SEXP second);
 SEXP bimix_r_pool_new(SEXP n, SEXP check);
 SEXP bimix_r_pool_add(SEXP pool, SEXP source, SEXP name);
-SEXP bimix_r_pool_finish(SEXP pool, SEXP decimals);
+SEXP bimix_r_pool_finish(SEXP pool, SEXP decimals, SEXP within);
 SEXP bimix_r_chain_new(SEXP n);
 SEXP bimix_r_chain_add(SEXP chain, SEXP source, SEXP name);
 SEXP bimix_r_chain_finish(SEXP chain);

@@ -9,7 +9,7 @@ static const R_CallMethodDef entries[] = {
     ENTRY(bimix_r_version, 0),     ENTRY(bimix_r_read, 3),          ENTRY(bimix_r_build, 5),
     ENTRY(bimix_r_views, 1),       ENTRY(bimix_r_equal, 2),         ENTRY(bimix_r_format, 2),
     ENTRY(bimix_r_pool_pair, 2),   ENTRY(bimix_r_pool_new, 2),      ENTRY(bimix_r_pool_add, 3),
-    ENTRY(bimix_r_pool_finish, 2), ENTRY(bimix_r_chain_new, 1),     ENTRY(bimix_r_chain_add, 3),
+    ENTRY(bimix_r_pool_finish, 3), ENTRY(bimix_r_chain_new, 1),     ENTRY(bimix_r_chain_add, 3),
     ENTRY(bimix_r_chain_finish, 1), ENTRY(bimix_r_write, 2),        ENTRY(bimix_r_element_meaning, 2),
     ENTRY(bimix_r_locate, 2),      ENTRY(bimix_r_held, 1),      {NULL, NULL, 0}};
 

@@ -11,7 +11,16 @@ SEXP bimix_r_write(SEXP path, SEXP bytes) {
   bimix_r_hooks(&hooks, notes);
   bimix_error error;
   int kind = bimix_write(target, RAW(bytes), (size_t)XLENGTH(bytes), &hooks, &error);
-  SEXP answer = bimix_r_answer(R_NilValue, kind, &error, notes);
+  /* A write that succeeded but could not remove its temporary file: the
+   * value is the library's line that names it, for a warning. */
+  SEXP left = R_NilValue;
+  size_t length = kind == BIMIX_OK ? bimix_leftover_text(&error, NULL, 0) : 0;
+  if (length > 0) {
+    char *line = R_alloc(length + 1, 1);
+    bimix_leftover_text(&error, line, length + 1);
+    left = Rf_mkCharCE(line, CE_NATIVE);
+  }
+  SEXP answer = bimix_r_answer(left == R_NilValue ? R_NilValue : Rf_ScalarString(left), kind, &error, notes);
   UNPROTECT(1);
   return answer;
 }

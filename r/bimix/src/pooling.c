@@ -103,8 +103,10 @@ static SEXP add(pooling *p, SEXP source, SEXP name) {
 
 SEXP bimix_r_pool_add(SEXP pool, SEXP source, SEXP name) { return add(pooling_of(pool, "bimix_pool"), source, name); }
 
-/* The pooled result as statistics (its text read back), and the text. */
-SEXP bimix_r_pool_finish(SEXP pool, SEXP decimals) {
+/* The pooled result as statistics (its text read back), and the text: the
+ * joined sample's statistics, or with within TRUE the pooled within-group
+ * statistics. */
+SEXP bimix_r_pool_finish(SEXP pool, SEXP decimals, SEXP within) {
   static const char *const names[] = {"stats", "text", "samples", "impossible"};
   pooling *p = pooling_of(pool, "bimix_pool");
   if (!Rf_isInteger(decimals) || XLENGTH(decimals) != 1) Rf_error("decimals must be one integer");
@@ -112,7 +114,9 @@ SEXP bimix_r_pool_finish(SEXP pool, SEXP decimals) {
   bimix_error error;
   const char *text = NULL;
   size_t length = 0;
-  int kind = bimix_pool_format(p->pool, INTEGER(decimals)[0], &text, &length, &error);
+  int pooled_within = Rf_asLogical(within) == TRUE;
+  int kind = bimix_pool_format_as(p->pool, BIMIX_FORM_LAYOUT, pooled_within ? BIMIX_WITHIN : BIMIX_JOINED,
+                                  INTEGER(decimals)[0], NULL, &text, &length, &error);
   /* The notes of the format (the result reads its text again, which would
    * tell them twice). */
   SEXP notes = PROTECT(bimix_r_notes_value(&p->notes));
@@ -125,7 +129,11 @@ SEXP bimix_r_pool_finish(SEXP pool, SEXP decimals) {
     SEXP bytes = SET_VECTOR_ELT(value, 1, Rf_allocVector(RAWSXP, (R_xlen_t)length));
     if (length > 0) memcpy(RAW(bytes), text, length);
     SEXP holder = SET_VECTOR_ELT(value, 0, bimix_r_stats_holder());
-    bimix_stats *stats = bimix_pool_result(p->pool, INTEGER(decimals)[0], &error);
+    /* The within-group text is read back as a file of it would be (its
+     * notes were told by the format). */
+    bimix_stats *stats = pooled_within ? bimix_stats_read_bytes(text, length, "", bimix_pool_variables(p->pool), NULL,
+                                                                &error)
+                                       : bimix_pool_result(p->pool, INTEGER(decimals)[0], &error);
     R_SetExternalPtrAddr(holder, stats);
     if (stats == NULL) kind = error.kind;
   }

@@ -43,9 +43,13 @@ static void note(void *context, const bimix_finding *finding) {
   bimix_r_note *item = &notes->items[notes->count];
   item->file = copy_text(finding->file != NULL ? finding->file : "");
   item->text = copy_text(finding->text != NULL ? finding->text : "");
-  if (item->file == NULL || item->text == NULL) {
+  size_t length = bimix_finding_text(finding, NULL, 0);
+  item->message = malloc(length + 1);
+  if (item->message != NULL) bimix_finding_text(finding, item->message, length + 1);
+  if (item->file == NULL || item->text == NULL || item->message == NULL) {
     free(item->file);
     free(item->text);
+    free(item->message);
     notes->lost = 1;
     return;
   }
@@ -66,6 +70,7 @@ void bimix_r_notes_clear(bimix_r_notes *notes) {
   for (size_t k = 0; k < notes->count; ++k) {
     free(notes->items[k].file);
     free(notes->items[k].text);
+    free(notes->items[k].message);
   }
   notes->count = 0;
   notes->lost = 0;
@@ -113,17 +118,18 @@ static const char *finding_class(int code) {
     case BIMIX_CHECK_ASYMMETRIC: return "bimix_asymmetric";
     case BIMIX_CHECK_NOT_PSD: return "bimix_not_psd";
     case BIMIX_CHECK_SIZE_ONE_SPREAD: return "bimix_size_one_spread";
+    case BIMIX_CHECK_NOT_PSD_AS_WRITTEN: return "bimix_not_psd_as_written";
     default: return "bimix_finding";
   }
 }
 
 SEXP bimix_r_notes_value(const bimix_r_notes *notes) {
-  static const char *const names[] = {"severity", "class", "code", "sample", "element", "file", "text"};
+  static const char *const names[] = {"severity", "class", "code", "sample", "element", "file", "text", "message"};
   size_t count = notes == NULL ? 0 : notes->count;
   SEXP list = PROTECT(Rf_allocVector(VECSXP, (R_xlen_t)count + (notes != NULL && notes->lost)));
   for (size_t k = 0; k < count; ++k) {
     const bimix_r_note *item = &notes->items[k];
-    SEXP one = PROTECT(named_list(names, 7));
+    SEXP one = PROTECT(named_list(names, 8));
     SET_VECTOR_ELT(one, 0, Rf_ScalarString(Rf_mkChar(item->severity == BIMIX_IMPOSSIBLE ? "impossible" : "warning")));
     SET_VECTOR_ELT(one, 1, Rf_ScalarString(Rf_mkChar(finding_class(item->code))));
     SET_VECTOR_ELT(one, 2, Rf_ScalarInteger(item->code));
@@ -131,11 +137,12 @@ SEXP bimix_r_notes_value(const bimix_r_notes *notes) {
     SET_VECTOR_ELT(one, 4, Rf_ScalarReal(item->element));
     SET_VECTOR_ELT(one, 5, text_value(item->file));
     SET_VECTOR_ELT(one, 6, text_value(item->text));
+    SET_VECTOR_ELT(one, 7, text_value(item->message));
     SET_VECTOR_ELT(list, (R_xlen_t)k, one);
     UNPROTECT(1);
   }
   if (notes != NULL && notes->lost) {
-    SEXP one = PROTECT(named_list(names, 7));
+    SEXP one = PROTECT(named_list(names, 8));
     SET_VECTOR_ELT(one, 0, Rf_ScalarString(Rf_mkChar("warning")));
     SET_VECTOR_ELT(one, 1, Rf_ScalarString(Rf_mkChar("bimix_finding_lost")));
     SET_VECTOR_ELT(one, 2, Rf_ScalarInteger(0));
@@ -143,6 +150,7 @@ SEXP bimix_r_notes_value(const bimix_r_notes *notes) {
     SET_VECTOR_ELT(one, 4, Rf_ScalarReal(0));
     SET_VECTOR_ELT(one, 5, text_value(""));
     SET_VECTOR_ELT(one, 6, text_value("memory ran out for a finding of the library, which is not shown"));
+    SET_VECTOR_ELT(one, 7, text_value("memory ran out for a finding of the library, which is not shown"));
     SET_VECTOR_ELT(list, (R_xlen_t)count, one);
     UNPROTECT(1);
   }
@@ -192,11 +200,21 @@ static const char *ending_name(int kind, int ending) {
 SEXP bimix_r_error_value(int kind, const bimix_error *error) {
   static const char *const names[] = {"class", "message", "kind", "number", "operation", "ending", "file", "sample",
                                 "variables", "element", "offset", "line", "column", "variable", "expected",
-                                "token", "detail"};
+                                "token", "detail", "leftover", "leftover_path"};
   size_t length = bimix_error_text(error, NULL, 0);
   char *message = R_alloc(length + 1, 1);
   bimix_error_text(error, message, length + 1);
-  SEXP value = PROTECT(named_list(names, 17));
+  /* A write that left a temporary file behind says where it is, on the
+   * message's second line, as bimix-pool says it. */
+  size_t extra = bimix_leftover_text(error, NULL, 0);
+  if (extra > 0) {
+    char *both = R_alloc(length + 1 + extra + 1, 1);
+    memcpy(both, message, length);
+    both[length] = '\n';
+    bimix_leftover_text(error, both + length + 1, extra + 1);
+    message = both;
+  }
+  SEXP value = PROTECT(named_list(names, 19));
   SET_VECTOR_ELT(value, 0, Rf_ScalarString(Rf_mkChar(condition_class(kind))));
   SET_VECTOR_ELT(value, 1, text_value(message));
   SET_VECTOR_ELT(value, 2, Rf_ScalarInteger(kind));
@@ -214,6 +232,10 @@ SEXP bimix_r_error_value(int kind, const bimix_error *error) {
   SET_VECTOR_ELT(value, 14, Rf_ScalarInteger(error->expected));
   SET_VECTOR_ELT(value, 15, text_value(error->token));
   SET_VECTOR_ELT(value, 16, text_value(error->detail));
+  SET_VECTOR_ELT(value, 17, Rf_ScalarString(Rf_mkChar(error->leftover == BIMIX_LEFTOVER_COMPLETE      ? "complete"
+                                                      : error->leftover == BIMIX_LEFTOVER_NOT_REMOVED ? "not_removed"
+                                                                                                      : "")));
+  SET_VECTOR_ELT(value, 18, text_value(error->leftover_path));
   UNPROTECT(1);
   return value;
 }

@@ -30,7 +30,7 @@ test_that("a pair is BimixD's run: its bytes, or its stop's number", {
   expect_gt(stops, 5)
 })
 
-test_that("any number of samples is bimix-pool's result, byte for byte", {
+test_that("any number of samples is bimix-pool's result, byte for byte, joined or within", {
   pool <- program("BIMIX_POOL")
   set.seed(290)
   folder <- tempfile("pools")
@@ -40,13 +40,16 @@ test_that("any number of samples is bimix-pool's result, byte for byte", {
     n <- sample(c(1:6, 20), 1)
     files <- vapply(seq_len(sample(1:8, 1)), function(i) random_sample_file(n, folder, edge = FALSE), "")
     decimals <- sample(c(1, 4, 10, 16, 26), 1)
-    run <- run_program(pool, c("-d", decimals, files))
-    result <- tryCatch(pool_samples(files, decimals = decimals), bimix_error = function(e) e)
+    within <- runif(1) < 0.3
+    run <- run_program(pool, c("-d", decimals, if (within) "--within", files))
+    statistics <- if (within) "within" else "joined"
+    result <- tryCatch(pool_samples(files, decimals = decimals, statistics = statistics), bimix_error = function(e) e)
     if (run$status == 0) {
       expect_s3_class(result, "bimix_sample")
       if (inherits(result, "bimix_sample")) {
         expect_identical(charToRaw(format(result)), run$stdout, info = paste(k, decimals))
-        expect_identical(charToRaw(format(pool_samples(lapply(files, read_sample), decimals = decimals))),
+        expect_identical(charToRaw(format(pool_samples(lapply(files, read_sample), decimals = decimals,
+                                                       statistics = statistics))),
                          run$stdout, info = paste(k, "from samples held"))
       }
     } else {
