@@ -17,6 +17,7 @@ struct Note {
   uint64_t Element;
   std::string File;
   std::string Text;
+  std::string Line;  // the library's one line of it (bimix_finding_text)
 };
 
 // The hooks come first, so that a pointer to them is a pointer to the list.
@@ -29,8 +30,11 @@ struct NoteList {
 void Keep(void* context, const bimix_finding* finding) {
   NoteList& list = *static_cast<NoteList*>(context);
   try {
+    std::string line(bimix_finding_text(finding, nullptr, 0), '\0');
+    bimix_finding_text(finding, line.data(), line.size() + 1);
     list.Notes.push_back(Note{finding->severity, finding->code, finding->sample, finding->element,
-                              finding->file != nullptr ? finding->file : "", finding->text != nullptr ? finding->text : ""});
+                              finding->file != nullptr ? finding->file : "", finding->text != nullptr ? finding->text : "",
+                              std::move(line)});
   } catch (...) {
     // Memory ran out: the finding is counted as lost, and the call goes on
     // as the library's; the host says how many were lost.
@@ -81,5 +85,6 @@ uint32_t bimix_web_note_element(const bimix_hooks* hooks, int k) {
 }
 const char* bimix_web_note_file(const bimix_hooks* hooks, int k) { return NoteAt(hooks, k) ? NoteAt(hooks, k)->File.c_str() : ""; }
 const char* bimix_web_note_text(const bimix_hooks* hooks, int k) { return NoteAt(hooks, k) ? NoteAt(hooks, k)->Text.c_str() : ""; }
+const char* bimix_web_note_line(const bimix_hooks* hooks, int k) { return NoteAt(hooks, k) ? NoteAt(hooks, k)->Line.c_str() : ""; }
 
 }  // extern "C"

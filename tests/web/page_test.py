@@ -491,7 +491,7 @@ class PageTest(unittest.TestCase):
         self.assertIn("three.txt: it holds the numbers of n = 3", self.driver.find_element(By.ID, "mismatch").text)
         self.click("pool-anyway")
         self.assertEqual(native_exact([ONE, THREE])[2], unb64(self.call("return b64(window.bimix.result());")))
-        self.assertIn("three.txt: warning: element 5 of 4, beyond the sample size: numbers follow the sample size, and are ignored",
+        self.assertIn("'three.txt': warning: element 5 of 4, beyond the sample size: numbers follow the sample size, and are ignored",
                       self.driver.find_element(By.ID, "result").text)
         # A file with a 65-byte token: its card's error is named too, and
         # pooling it anyway shows the core's message, not a result.
@@ -554,7 +554,7 @@ class PageTest(unittest.TestCase):
         result = self.driver.find_element(By.ID, "result").text
         # The third finding is a warning: the matrix is within the rounding of its decimals.
         self.assertIn("The check found 2 impossible statistics in the samples (below); the result is pooled all the same.", result)
-        self.assertIn("b.txt: element 6 of 9, correlation of variables 1 and 2 (matrix line 1, position 2): "
+        self.assertIn("'b.txt': element 6 of 9, correlation of variables 1 and 2 (matrix line 1, position 2): "
                       "a correlation outside [-1, 1]", result)
         self.assertEqual(native_exact([VALID2, impossible], None, ["--check"])[0], 1)
         # Two files of 51 variables, n left empty: pooled, its tables shown.

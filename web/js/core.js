@@ -144,12 +144,15 @@
           element: core._bimix_web_note_element(this.notes, k),
           file: decoder.decode(this.cString(core._bimix_web_note_file(this.notes, k))),
           text: decoder.decode(this.cString(core._bimix_web_note_text(this.notes, k))),
+          // The core's own line: its file (or sample), "warning: " for a warning, its text.
+          line: decoder.decode(this.cString(core._bimix_web_note_line(this.notes, k))),
         });
       }
       const lost = core._bimix_web_notes_lost(this.notes);
       if (lost > 0) {
         notes.push({ severity: Severity.Warning, code: 0, sample: 0, element: 0, file: '',
-          text: `${lost} more finding${lost === 1 ? '' : 's'} of the core could not be kept: the page ran out of memory` });
+          text: `${lost} more finding${lost === 1 ? '' : 's'} of the core could not be kept: the page ran out of memory`,
+          line: `${lost} more finding${lost === 1 ? '' : 's'} of the core could not be kept: the page ran out of memory` });
       }
       core._bimix_web_notes_clear(this.notes);
       return notes;

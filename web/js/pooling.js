@@ -132,7 +132,6 @@
     }
 
     show(outcome, entries, exact, job) {
-      const nameOf = (k) => (entries[k - 1] ? entries[k - 1].name : `sample ${k}`);
       if (outcome.error) {
         this.say(`Not pooled: ${outcome.error.message}`, true);
         if (outcome.error.excerpt) this.output.append(problemView(outcome.error, false, null));
@@ -177,7 +176,7 @@
           outcome.impossible > 0 ? `The check found ${plural(outcome.impossible, 'impossible statistic')} in the samples (below); the result is pooled all the same.`
             : 'The check found no impossible statistic in the samples.'));
       }
-      const notes = notesView(outcome.notes, (note) => (note.sample ? nameOf(note.sample) : null));
+      const notes = notesView(outcome.notes);
       if (notes) this.output.append(notes);
       if (outcome.values) this.output.append(statsTables(outcome.values, 'result'));
       this.output.append(element('pre', { class: 'raw', tabindex: '0', 'aria-label': 'The result file as text' },

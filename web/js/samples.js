@@ -197,7 +197,7 @@
         card.append(element('p', { class: 'message warning mismatch', role: fresh && !shown.error ? 'alert' : null },
           `Not the pool's n: ${other}.`));
       }
-      const notes = notesView(own.notes, null);
+      const notes = notesView(own.notes);
       if (notes) card.append(notes);
       if (entry.expanded && shown.values) card.append(statsTables(shown.values, entry.name));
       if (entry.card) entry.card.replaceWith(card);

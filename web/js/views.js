@@ -79,17 +79,12 @@
     return box;
   }
 
-  // The core's findings; nameOf(note) names the sample a note is about
-  // (null: the note alone).
-  function notesView(notes, nameOf) {
+  // The core's findings, each as the core's own line (its file, or the
+  // sample by its place in the list, and "warning: " for a warning).
+  function notesView(notes) {
     if (!notes || notes.length === 0) return null;
     const list = element('ul', { class: 'notes' });
-    for (const note of notes) {
-      const name = nameOf ? nameOf(note) : null;
-      // A warning is marked as one; an impossible statistic (the check's) is not.
-      const text = `${note.severity === Warning ? 'warning: ' : ''}${note.text}`;
-      list.append(element('li', { class: note.severity === Warning ? 'warning' : null, text: name ? `${name}: ${text}` : text }));
-    }
+    for (const note of notes) list.append(element('li', { class: note.severity === Warning ? 'warning' : null, text: note.line }));
     return element('div', { class: 'message warning' }, list);
   }
 
