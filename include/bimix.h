@@ -326,6 +326,13 @@ BIMIX_EXPORT int bimix_variables_of_count(uint64_t count, int max_variables);
 BIMIX_EXPORT int bimix_locate(const void *bytes, size_t length, uint64_t offset, uint64_t *line,
                               uint64_t *column);
 
+/* The 1-based line of bytes (lines ending as above): *start the offset
+ * (from 1) of its first byte, *count its bytes without its line end, so
+ * that a place's line can be shown.  A line past the last (one more than
+ * the line ends) is BIMIX_BAD_ARGUMENT. */
+BIMIX_EXPORT int bimix_line_span(const void *bytes, size_t length, uint64_t line, uint64_t *start,
+                                 uint64_t *count);
+
 /* ------------------------------------------------------------------------
  * Statistics: one sample as read or built, or a pooled result.
  *
@@ -396,6 +403,18 @@ BIMIX_EXPORT int bimix_stats_variables(const bimix_stats *stats);
 BIMIX_EXPORT size_t bimix_stats_decimal(const bimix_stats *stats, int field, int i, int j, char *out,
                                         size_t capacity);
 BIMIX_EXPORT double bimix_stats_double(const bimix_stats *stats, int field, int i, int j);
+/* A value as text, for a person to read (field and indices as above):
+ *   decimals 1..26  rounded once to that many decimals, as
+ *                   bimix_stats_format_exact writes it (without the
+ *                   field's blanks, and without the blank of a positive
+ *                   scientific form; the size as a size is written)
+ *   decimals 0      its exact value in full: positional ("0.25", "-1500",
+ *                   "0") while that takes at most 40 digits, else
+ *                   "1.25E+4931", "-3E-4998"
+ * snprintf-like (an empty text for a value that is not there or decimals
+ * out of range). */
+BIMIX_EXPORT size_t bimix_stats_text(const bimix_stats *stats, int field, int i, int j, int decimals, char *out,
+                                     size_t capacity);
 BIMIX_EXPORT int bimix_stats_real6(const bimix_stats *stats, int field, int i, int j, uint8_t bytes[6],
                                    bimix_error *error);
 BIMIX_EXPORT int bimix_stats_size16(const bimix_stats *stats, uint16_t *size, bimix_error *error);

@@ -21,6 +21,7 @@
 #include "driver/run.h"
 
 #include <cstdint>
+#include <type_traits>
 
 #include "driver/console_text.h"
 #include "driver/dialogue.h"
@@ -54,6 +55,9 @@ struct RunRecords {
   char ProgramPath[ProgramPathCapacity];
 };
 RunRecords Records;
+// A run that a host encloses ends by a jump past its frames
+// (platform/enclosed_run.h), which leaves these records as they are.
+static_assert(std::is_trivially_destructible_v<RunRecords>);
 
 // The file operations of a run: the system's own.
 const FileOperations& Files() { return SystemFileOperations; }

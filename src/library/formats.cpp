@@ -1,6 +1,7 @@
 // bimix_stats_format_bimixd and bimix_stats_format_exact: the layout of a
 // sample or result, as BimixD writes totals or as bimix-pool writes a
-// pooled result.
+// pooled result; and bimix_stats_text, one value as that layout writes it
+// or in full.
 #include <cstring>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "library/caller_float.h"
 #include "library/library_errors.h"
 #include "library/stats_object.h"
+#include "library/texts.h"
 #include "statsfile/layout.h"
 #include "statsfile/writer.h"
 
@@ -37,6 +39,41 @@ ExactValue ValueOf(const ExactNumber& number) {
   return value;
 }
 
+// A value rounded once to the decimals, as the layout writes it.
+std::string RoundedText(const ExactNumber& number, int decimals) {
+  char text[MaxExactTextLength];
+  return std::string(text, FormatExactValue(ValueOf(number), decimals, text));
+}
+
+// A size as the layout writes it: a whole number below 10^36 in plain
+// digits, as a total size is written; any other as the values are.
+std::string SizeText(const ExactNumber& size, int decimals) {
+  if (size.Exponent >= 0 && size.Exponent < 36) {
+    const BigInteger whole = MagnitudeDigits(size) * PowerOfTen(size.Exponent);
+    if (whole < PowerOfTen(36)) return (size.Negative ? "-" : "") + whole.str();
+  }
+  return RoundedText(size, decimals);
+}
+
+// The most digits of a value written in full in positional notation.
+constexpr int MaxPositionalDigits = 40;
+
+// An exact value in full: positional ("0.25", "-1500", "0") while that
+// takes at most MaxPositionalDigits digits, else "d.ddd" and its exponent.
+std::string FullText(const ExactNumber& number) {
+  const std::string digits = MagnitudeDigits(number).str();
+  const int count = int(digits.size());
+  const int point = count + number.Exponent;  // the digits before the point
+  const std::string sign = number.Negative ? "-" : "";
+  if (number.Exponent >= 0 && point <= MaxPositionalDigits) return sign + digits + std::string(size_t(number.Exponent), '0');
+  if (number.Exponent < 0 && point > 0) return sign + digits.substr(0, size_t(point)) + "." + digits.substr(size_t(point));
+  if (number.Exponent < 0 && count - point <= MaxPositionalDigits)
+    return sign + "0." + std::string(size_t(-point), '0') + digits;
+  const int exponent = point - 1;
+  return sign + digits.substr(0, 1) + (count > 1 ? "." + digits.substr(1) : "") + "E" + (exponent < 0 ? "-" : "+") +
+         std::to_string(exponent < 0 ? -exponent : exponent);
+}
+
 // The layout's sink: every held value rounded once to the decimals, the
 // diagonal as held; the size, when it is a whole number below 10^36, in
 // plain digits as a total size is written, else as the other values are.
@@ -46,10 +83,7 @@ struct ExactSink {
   std::string& Out;
   size_t LineStart = 0;
 
-  std::string Text(const ExactNumber& number) const {
-    char text[MaxExactTextLength];
-    return std::string(text, FormatExactValue(ValueOf(number), Decimals, text));
-  }
+  std::string Text(const ExactNumber& number) const { return RoundedText(number, Decimals); }
   bool Field(ValuePlace place, int i, int j) {
     const int n = Stats.Variables;
     const uint64_t element = place == ValuePlace::Mean     ? ElementOfField(n, BIMIX_MEAN, i, i)
@@ -66,15 +100,8 @@ struct ExactSink {
     return true;
   }
   bool SizeLine() {
-    const ExactNumber& size = Stats.Values.back();
-    std::string text;
-    if (size.Exponent >= 0 && size.Exponent < 36) {
-      const BigInteger whole = MagnitudeDigits(size) * PowerOfTen(size.Exponent);
-      if (whole < PowerOfTen(36)) text = (size.Negative ? "-" : "") + whole.str();
-    }
-    if (text.empty()) text = Text(size);
     Out += ' ';
-    Out += text;
+    Out += SizeText(Stats.Values.back(), Decimals);
     return true;
   }
 };
@@ -117,6 +144,23 @@ int bimix_stats_format_exact(const bimix_stats* stats, int decimals, char* out, 
     (void)WriteLayout(stats->Variables, sink);
     return GiveLayout(text, out, capacity, length, error);
   });
+}
+
+size_t bimix_stats_text(const bimix_stats* stats, int field, int i, int j, int decimals, char* out,
+                        size_t capacity) {
+  try {
+    const uint64_t element = stats == nullptr ? 0 : ElementOfField(stats->Variables, field, i, j);
+    if (element == 0 || decimals < 0 || decimals > MaxDecimals) return GiveText(std::string(), out, capacity);
+    const ExactNumber& value = stats->Values[size_t(element - 1)];
+    const std::string text = decimals == 0           ? FullText(value)
+                             : field == BIMIX_SIZE   ? SizeText(value, decimals)
+                                                     : RoundedText(value, decimals);
+    // Without the blank that stands for a plus sign in the scientific form.
+    return GiveText(text.substr(text.find_first_not_of(' ') == std::string::npos ? 0 : text.find_first_not_of(' ')),
+                    out, capacity);
+  } catch (...) {
+    return GiveText(std::string(), out, capacity);
+  }
 }
 
 }  // extern "C"

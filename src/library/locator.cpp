@@ -1,4 +1,5 @@
-// The location rule (see locator.h), and bimix_locate on it.
+// The location rule (see locator.h), and bimix_locate and bimix_line_span
+// on it.
 #include "library/locator.h"
 
 #include <cstring>
@@ -61,6 +62,25 @@ int bimix_locate(const void* bytes, size_t length, uint64_t offset, uint64_t* li
     if ((bytes == nullptr && length != 0) || line == nullptr || column == nullptr || offset == 0)
       return BIMIX_BAD_ARGUMENT;
     LocateInBytes(static_cast<const uint8_t*>(bytes), length, offset - 1, *line, *column);
+    return BIMIX_OK;
+  });
+}
+
+int bimix_line_span(const void* bytes, size_t length, uint64_t line, uint64_t* start, uint64_t* count) {
+  return Guard(nullptr, [&]() -> int {
+    if ((bytes == nullptr && length != 0) || start == nullptr || count == nullptr || line == 0) return BIMIX_BAD_ARGUMENT;
+    const uint8_t* data = static_cast<const uint8_t*>(bytes);
+    // The line's first byte: after the line - 1 line ends before it.
+    size_t at = 0;
+    for (uint64_t ends = 1; ends < line; ++ends) {
+      while (at < length && data[at] != CR && data[at] != LF) ++at;
+      if (at == length) return BIMIX_BAD_ARGUMENT;
+      at += data[at] == CR && at + 1 < length && data[at + 1] == LF ? 2 : 1;
+    }
+    size_t end = at;
+    while (end < length && data[end] != CR && data[end] != LF) ++end;
+    *start = at + 1;
+    *count = end - at;
     return BIMIX_OK;
   });
 }

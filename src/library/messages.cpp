@@ -73,6 +73,8 @@ std::string CountText(const bimix_error& error) {
   const std::string tail = " for a number of variables n from 0 to " + std::to_string(most) + ": give the number of variables";
   if (error.element > uint64_t(LayoutElementCount(most)))
     return "it holds more than " + Number(uint64_t(LayoutElementCount(most))) + " elements, (n + 1)^2" + tail;
+  // No element at all: no number of variables would help.
+  if (error.element == 0) return "it holds no elements: the file is empty, or its data end at its first line";
   return "its " + Number(error.element) + " elements are not (n + 1)^2" + tail;
 }
 
@@ -82,6 +84,8 @@ std::string What(const bimix_error& error) {
     case BIMIX_OK: return "no error";
     case BIMIX_BAD_NUMBER: return "not a number: " + Quoted(error.token);
     case BIMIX_NOT_ENOUGH:
+      // Before the first element no number of variables would help.
+      if (error.element == 1) return "not enough elements: " + EndingText(error) + " before its first element";
       return "not enough elements: " + EndingText(error) +
              (error.variables >= 0 ? " (is the number of variables right?)" : "");
     case BIMIX_FILE: return std::string(OperationText(error.operation)) + ": " + SystemText(error.number);
@@ -147,7 +151,7 @@ std::string ControlsShown(const char* name) {
 
 }  // namespace
 
-std::string FileLabel(const char* name) {
+std::string MessageFileName(const char* name) {
   if (name[0] == '\0') return "";
   if (strcmp(name, "-") == 0) return "standard input";
   return "'" + ControlsShown(name) + "'";
@@ -182,7 +186,7 @@ std::string ErrorText(const bimix_error& error) {
   // "-" is standard output where the error is a write's.
   const bool writing = e.operation == BIMIX_OP_CREATE || e.operation == BIMIX_OP_WRITE;
   part(strcmp(e.file, "-") == 0 && writing ? std::string("standard output")
-       : e.file[0] != '\0'                 ? FileLabel(e.file)
+       : e.file[0] != '\0'                 ? MessageFileName(e.file)
        : e.sample != 0                     ? "sample " + Number(e.sample)
                                            : std::string());
   if (e.line != 0)
@@ -202,7 +206,7 @@ std::string LeftoverText(const bimix_error& error) {
   const std::string path(error.leftover_path, strnlen(error.leftover_path, sizeof error.leftover_path - 1));
   const std::string file(error.file, strnlen(error.file, sizeof error.file - 1));
   if (path.empty()) return "";
-  const std::string shownPath = ControlsShown(path.c_str()), name = FileLabel(file.c_str());
+  const std::string shownPath = ControlsShown(path.c_str()), name = MessageFileName(file.c_str());
   const OutputLeftover left{shownPath.c_str(), error.leftover == BIMIX_LEFTOVER_COMPLETE};
   std::string text(name.size() + shownPath.size() + 128, '\0');
   text.resize(LeftoverNotice(left, name.c_str(), text.data(), text.size()));
@@ -251,7 +255,7 @@ size_t bimix_finding_text(const bimix_finding* finding, char* out, size_t capaci
     std::string text;
     const char* file = finding->file != nullptr ? finding->file : "";
     if (file[0] != '\0') {
-      text = FileLabel(file) + ": ";
+      text = MessageFileName(file) + ": ";
     } else if (finding->sample != 0) {
       text = "sample " + Number(finding->sample) + ": ";
     }

@@ -11,7 +11,7 @@
 
 // A file as messages name it: the name in quotes with bytes below 32 and
 // 127 as \xNN, "standard input" for "-", nothing for "".
-std::string FileLabel(const char* name);
+std::string MessageFileName(const char* name);
 
 // A token as messages show it: bytes from 127 on as \xNN.
 std::string TokenText(const char* token, size_t length);

@@ -158,14 +158,17 @@ TEST(ErrorTextTest, EveryKindHasItsOneLineMessage) {
        "the number of variables right?)"},
       {"standard input's label, bytes without a name", [] { return ReadFailure("", 1, "-") + " | " + ReadFailure("x", 0, nullptr); },
        "standard input: line 1, column 1 (byte 1): element 1 of 4, mean of variable 1: not enough elements: the file "
-       "ends (is the number of variables right?) | line 1, column 1 (byte 1): element 1 of 1, sample size: not a "
+       "ends before its first element | line 1, column 1 (byte 1): element 1 of 1, sample size: not a "
        "number: 'x'"},
       {"a control byte in the name", [] { return ReadFailure("", 0, "a\x01\x7f.txt"); },
        "'a\\x01\\x7F.txt': line 1, column 1 (byte 1): element 1 of 1, sample size: not enough elements: the file ends "
-       "(is the number of variables right?)"},
+       "before its first element"},
       {"no n of the count", [] { return ReadFailure(" 1 2 3 4 5", BIMIX_INFER); },
        "'a.txt': its 5 elements are not (n + 1)^2 for a number of variables n from 0 to 500: give the number of "
        "variables"},
+      {"no n of an empty file", [] { return ReadFailure("", BIMIX_INFER) + " | " + ReadFailure("\r\n\r\n 1 2", BIMIX_INFER); },
+       "'a.txt': it holds no elements: the file is empty, or its data end at its first line | 'a.txt': it holds no "
+       "elements: the file is empty, or its data end at its first line"},
       {"more elements than the chain's 50 variables have",
        [] {
          std::string many;
@@ -334,6 +337,27 @@ TEST(LocationTest, EveryLineEndAndEveryKindOfLine) {
   EXPECT_EQ(bimix_locate("ab", 2, 0, &line, &column), BIMIX_BAD_ARGUMENT);
 }
 
+// A place's line as bytes: every line end, the empty last line, and a line
+// past the last refused.
+TEST(LocationTest, ALinesSpanIsItsBytesWithoutItsEnd) {
+  const std::string bytes = " 1 2\r\n 3\r\r 4\n\n x";
+  struct Case {
+    uint64_t Line, Start, Count;
+  };
+  const Case cases[] = {{1, 1, 4}, {2, 7, 2}, {3, 10, 0}, {4, 11, 2}, {5, 14, 0}, {6, 15, 2}};
+  for (const Case& c : cases) {
+    uint64_t start = 0, count = 99;
+    ASSERT_EQ(bimix_line_span(bytes.data(), bytes.size(), c.Line, &start, &count), BIMIX_OK) << c.Line;
+    EXPECT_EQ(start * 100 + count, c.Start * 100 + c.Count) << c.Line;
+  }
+  uint64_t start, count;
+  EXPECT_EQ(bimix_line_span(bytes.data(), bytes.size(), 7, &start, &count), BIMIX_BAD_ARGUMENT);
+  EXPECT_EQ(bimix_line_span(bytes.data(), bytes.size(), 0, &start, &count), BIMIX_BAD_ARGUMENT);
+  // After a last line end there is one more line, empty: where an early end is placed.
+  ASSERT_EQ(bimix_line_span("ab\r\n", 4, 2, &start, &count), BIMIX_OK);
+  EXPECT_EQ(start * 100 + count, 500u);
+}
+
 // A file read through its blocks (64 kB) is placed as its bytes are: a
 // failure in a later block, and a token that begins before a block's end.
 class BlockPlaceTest : public ScratchFolder {};
@@ -395,6 +419,47 @@ TEST(StatsTest, ValuesAreHeldExactlyWithTheirViews) {
   EXPECT_EQ(Decimal(copy.get(), BIMIX_CORRELATION, 1, 2), "1000000000000000055511151231257827021181583404541015625E-55");
   EXPECT_EQ(bimix_stats_double(copy.get(), BIMIX_CORRELATION, 1, 2), 0.1);
   EXPECT_EQ(Decimal(copy.get(), BIMIX_CORRELATION, 2, 1), "0E0");  // its mirror is a value of its own
+}
+
+std::string ValueText(const bimix_stats* stats, int field, int i, int decimals) {
+  char text[512];
+  const size_t length = bimix_stats_text(stats, field, i, 0, decimals, text, sizeof text);
+  EXPECT_EQ(length, strlen(text));
+  return text;
+}
+
+// A value for a person: in full, or rounded as the exact layout writes it.
+TEST(StatsTest, AValuesTextIsExactInFullOrRoundedAsTheLayoutWritesIt) {
+  bimix_error error;
+  Stats stats(bimix_stats_new(9, &error));
+  ASSERT_TRUE(stats);
+  struct Case {
+    const char* Text;
+    const char* Full;
+    const char* Two;
+  };
+  const Case cases[] = {
+      {"0.250", "0.25", "0.25"},
+      {"-1500", "-1500", "-1500.00"},
+      {"0", "0", "0.00"},
+      {"-0.005", "-0.005", "-0.00"},
+      {".125", "0.125", "0.12"},
+      {"1E$10", "10000000000000000", "10000000000000000.00"},
+      {"1.25E4931", "1.25E+4931", "1.25000000000000000E+4931"},
+      {"-3E-4998", "-3E-4998", "-0.00"},
+      {"1E-40", "0.0000000000000000000000000000000000000001", "0.00"},
+  };
+  for (int k = 0; k < 9; ++k) ASSERT_EQ(bimix_stats_set_text(stats.get(), BIMIX_MEAN, k + 1, 0, cases[k].Text, &error), BIMIX_OK);
+  for (int k = 0; k < 9; ++k) {
+    EXPECT_EQ(ValueText(stats.get(), BIMIX_MEAN, k + 1, 0), cases[k].Full) << cases[k].Text;
+    EXPECT_EQ(ValueText(stats.get(), BIMIX_MEAN, k + 1, 2), cases[k].Two) << cases[k].Text;
+  }
+  // The size as a size is written; no value, or decimals out of range, is an empty text.
+  ASSERT_EQ(bimix_stats_set_text(stats.get(), BIMIX_SIZE, 0, 0, "42.0", &error), BIMIX_OK);
+  EXPECT_EQ(ValueText(stats.get(), BIMIX_SIZE, 0, 2), "42");
+  EXPECT_EQ(ValueText(stats.get(), BIMIX_MEAN, 10, 2), "");
+  EXPECT_EQ(ValueText(stats.get(), BIMIX_MEAN, 1, 27), "");
+  EXPECT_EQ(bimix_stats_text(stats.get(), BIMIX_MEAN, 6, 0, 0, nullptr, 0), 17u);
 }
 
 TEST(StatsTest, NearestDoublesRoundTiesToEvenAndOverflowToInfinity) {

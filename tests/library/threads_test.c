@@ -104,6 +104,10 @@ static void put_stats(run *r, const char *what, const bimix_stats *stats) {
         int kind;
         bimix_stats_decimal(stats, field, i, j, decimal, sizeof decimal);
         put(&r->out, "  %d[%d][%d] %s %a ", field, i, j, decimal, bimix_stats_double(stats, field, i, j));
+        bimix_stats_text(stats, field, i, j, 0, decimal, sizeof decimal);
+        put(&r->out, "%s ", decimal);
+        bimix_stats_text(stats, field, i, j, 7, decimal, sizeof decimal);
+        put(&r->out, "%s ", decimal);
         kind = bimix_stats_real6(stats, field, i, j, bytes, &error);
         if (kind == BIMIX_OK) put_real6(r, bytes);
         else put_error(r, "real6", kind, &error);
@@ -206,6 +210,12 @@ static void case_texts(run *r) {
     kind = bimix_locate(located, sizeof located - 1, offset, &line, &column);
     put(&r->out, "locate %llu %d %llu %llu\n", (unsigned long long)offset, kind, (unsigned long long)line,
         (unsigned long long)column);
+  }
+  for (line = 1; line <= 8; ++line) {
+    uint64_t start = 0, count = 0;
+    kind = bimix_line_span(located, sizeof located - 1, line, &start, &count);
+    put(&r->out, "line %llu %d %llu %llu\n", (unsigned long long)line, kind, (unsigned long long)start,
+        (unsigned long long)count);
   }
   memset(&error, 0, sizeof error);
   error.kind = BIMIX_FILE;

@@ -6,9 +6,12 @@ aside), the console text on standard error and every file afterwards must be
 the same.  The cases are the project's fixtures, the program's own stops
 (count, names, question, short files, malformed numbers, faults) and seeded
 random poolings (random_inputs.py).  The cases that the wrapper cannot do by
-its nature are listed in node_apart.txt and expected as skipped.
+its nature are listed in node_apart.txt and expected as skipped.  With
+--pool, bimix-pool-node.js against bimix-pool likewise: exact pools, chains,
+its messages and exit codes.
 
-    node_wrapper_test.py --bimixd build/BimixD --wrapper build-web/bimixd-node.js [--node node] [--random 150]
+    node_wrapper_test.py --bimixd build/BimixD --wrapper build-web/bimixd-node.js
+        [--pool build/bimix-pool --pool-wrapper build-web/bimix-pool-node.js] [--node node] [--random 150]
 """
 import argparse
 import os
@@ -101,15 +104,18 @@ def run_in(command, args, files, keys):
         lay_out(folder, files)
         done = subprocess.run(command + args, cwd=folder, input=keys, capture_output=True,
                               start_new_session=True, timeout=60)
-        return done.returncode, LOCATION.sub(rb"\1....", done.stdout), done.stderr, folder_content(folder)
+        # A stop report's location is the module's own (on standard output
+        # from BimixD, in a message of bimix-pool's chain).
+        return (done.returncode, LOCATION.sub(rb"\1....", done.stdout), LOCATION.sub(rb"\1....", done.stderr),
+                folder_content(folder))
 
 
-def compare(test, args, files, keys):
-    native = run_in([OPTIONS.bimixd], args, files, keys)
-    wrapped = run_in(OPTIONS.node + [OPTIONS.wrapper], args, files, keys)
+def compare(test, args, files, keys, program=None, wrapper=None):
+    program, wrapper = program or OPTIONS.bimixd, wrapper or OPTIONS.wrapper
+    native = run_in([program], args, files, keys)
+    wrapped = run_in(OPTIONS.node + [wrapper], args, files, keys)
     # The console names the program by its own full file name.
-    wrapped = (wrapped[0], wrapped[1], wrapped[2].replace(os.fsencode(OPTIONS.wrapper), os.fsencode(OPTIONS.bimixd)),
-               wrapped[3])
+    wrapped = (wrapped[0], wrapped[1], wrapped[2].replace(os.fsencode(wrapper), os.fsencode(program)), wrapped[3])
     for what, a, b in zip(("exit code", "standard output", "console", "files"), native, wrapped):
         test.assertEqual(a, b, f"{what} differs for {args!r}")
 
@@ -144,15 +150,51 @@ class NodeWrapperRandom(unittest.TestCase):
                 compare(self, [str(n), names[0], names[1], "t.txt"], dict(zip(names, files[:2])), b"")
 
 
+# bimix-pool's cases: (parameters, files, standard input).
+POOL_CASES = {
+    "exact-pair": (["a.txt", "b.txt"], PAIR, b""),
+    "exact-to-file-with-decimals": (["-d", "14", "-o", "t.txt", "a.txt", "b.txt", "a.txt"], PAIR, b""),
+    "from-standard-input": (["-n", "2", "a.txt", "-"], PAIR, PAIR["b.txt"]),
+    "chain": (["--chain", "a.txt", "b.txt", "a.txt"], PAIR, b""),
+    "chain-stops": (["--chain", "-n", "2", "a.txt", "bad.txt"], {**PAIR, "bad.txt": VALID2.replace(b"0.3", b"0,3")}, b""),
+    "a-bad-number": (["a.txt", "bad.txt"], {**PAIR, "bad.txt": VALID2.replace(b"0.3", b"0,3")}, b""),
+    "a-missing-file": (["a.txt", "missing.txt"], PAIR, b""),
+    "check": (["--check", "c.txt"], {"c.txt": VALID2.replace(b"0.3 1\r", b"0.3 2\r")}, b""),
+    "usage-error": (["-n", "x", "a.txt"], PAIR, b""),
+    "help": (["--help"], {}, b""),
+}
+
+
+def make_pool_case(case):
+    def test(self):
+        if not OPTIONS.pool:
+            self.skipTest("no --pool")
+        args, files, keys = case
+        compare(self, args, files, keys, OPTIONS.pool, OPTIONS.pool_wrapper)
+    return test
+
+
+class PoolWrapperCases(unittest.TestCase):
+    pass
+
+
+for case_name, case_run in POOL_CASES.items():
+    setattr(PoolWrapperCases, "test_" + case_name.replace("-", "_"), make_pool_case(case_run))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--bimixd", required=True)
     parser.add_argument("--wrapper", required=True)
     parser.add_argument("--node", default="node", help="the Node command (split like a shell)")
+    parser.add_argument("--pool", default=None, help="bimix-pool, to compare bimix-pool-node.js with")
+    parser.add_argument("--pool-wrapper", default=None)
     parser.add_argument("--random", type=int, default=150)
     args, rest = parser.parse_known_args()
     OPTIONS.bimixd = os.path.realpath(args.bimixd)
     OPTIONS.wrapper = os.path.realpath(args.wrapper)
+    OPTIONS.pool = args.pool and os.path.realpath(args.pool)
+    OPTIONS.pool_wrapper = args.pool_wrapper and os.path.realpath(args.pool_wrapper)
     OPTIONS.node = shlex.split(args.node)
     OPTIONS.random = args.random
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=1)

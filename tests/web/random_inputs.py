@@ -80,3 +80,31 @@ def pool_case(rng):
         # The same file twice with size 1: a zero pooled variance.
         files = [sample_file(rng, n, 1, scale)] * 2
     return n, files
+
+
+def typed_groups(rng):
+    """Groups as a person types them into the page's form: k variables, and
+    for each group the texts of its size N, its means, its SDs and the
+    correlation of each pair (i < j), in the form's column order."""
+    k = rng.randint(1, 4)
+    scale = 10 ** rng.randint(-2, 5)
+    groups = []
+    for _ in range(rng.randint(1, 5)):
+        texts = [str(rng.choice([2, 3, 10, 48, 150, rng.randint(2, 30000)])).encode()]
+        texts += [number_text(rng, rng.uniform(-scale, scale)) for _ in range(k)]
+        texts += [number_text(rng, abs(rng.gauss(0, scale / 10 + 1e-3))) for _ in range(k)]
+        texts += [number_text(rng, rng.uniform(-0.95, 0.95)) for _ in range(k * (k - 1) // 2)]
+        groups.append([t.decode() for t in texts])
+    return k, groups
+
+
+def file_of_group(k, texts):
+    """The sample statistics file of one typed group: the same number texts,
+    each correlation at both of its places, the diagonal 1."""
+    size, means, sds, pairs = texts[0], texts[1:k + 1], texts[k + 1:2 * k + 1], iter(texts[2 * k + 1:])
+    corr = [["1"] * k for _ in range(k)]
+    for i in range(k):
+        for j in range(i + 1, k):
+            corr[i][j] = corr[j][i] = next(pairs)
+    lines = [means, sds] + corr + [[size]]
+    return b"".join(b" " + " ".join(line).encode() + b"\r\n" for line in lines)

@@ -55,17 +55,19 @@ void AbandonOutput(OpenedOutput& output) { bimix_host_abandon_output(int(output.
 
 }  // namespace
 
+// The host keeps each output's state itself, under its handle: a caller's own
+// state (a write of the library's) holds nothing.
+struct PendingOutput {};
+
+PendingOutput* NewPendingOutput() { return new (std::nothrow) PendingOutput(); }
+
+void FreePendingOutput(PendingOutput* state) { delete state; }
+
 const FileOperations SystemFileOperations = {CanOpenForReading, OpenInput,         Read,         Write,        Close,
                                              CreateOutput,      BeginDirectOutput, CommitOutput, AbandonOutput};
 
 // The host keeps or removes its own temporary files and says nothing of them.
 OutputLeftover LeftoverOf(const OpenedOutput&) { return OutputLeftover{nullptr, false}; }
-
-// The host keeps the state of each output with its handle: a state of a
-// caller's own holds nothing.
-struct PendingOutput {};
-PendingOutput* NewPendingOutput() { return new (std::nothrow) PendingOutput(); }
-void FreePendingOutput(PendingOutput* state) { delete state; }
 
 // EBADF, as the host's file systems number it.
 const int ClosedStreamError = 9;

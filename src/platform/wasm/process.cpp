@@ -1,7 +1,9 @@
 // The process in the WebAssembly room (see process.h): the host calls the
 // core once per run, and the end of the process is a jump back to the end of
-// that call (enclosed_run.h).  Everything a run holds is plain data in static
-// storage, so nothing is left to undo on the frames the jump leaves.
+// that call (enclosed_run.h).  BimixD's run holds plain data in static
+// storage and nothing with a destructor on its frames, so nothing is left to
+// undo on the frames the jump leaves (src/web/core_entry.cpp says how that is
+// kept); the library's calls never come here.
 #include "platform/process.h"
 
 #include <csetjmp>
