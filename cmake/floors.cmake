@@ -29,8 +29,12 @@ set(bimix_floors_statsfile ${bimix_floors_pooling} statsfile)
 set(bimix_floors_console ${bimix_floors_stop} console)
 set(bimix_floors_driver ${bimix_floors_console} statsfile driver)
 set(bimix_floors_exact ${bimix_floors_statsfile} exact)
-set(bimix_floors_library ${bimix_floors_exact} library)
-# bimix-pool stands on the public API (include/bimix.h) and the platform.
+set(bimix_floors_table ${bimix_floors_exact} table)
+set(bimix_floors_library ${bimix_floors_table} library)
+# bimix-pool and bimix-summarize stand on the public API (include/bimix.h,
+# which the static library gives) and the platform, for their processes' own
+# services.
 set(bimix_floors_pooltool ${bimix_floors_platform} pooltool)
+set(bimix_floors_summarize ${bimix_floors_platform} summarize)
 # What stands on everything: the programs' mains and the WebAssembly module.
-set(bimix_floors_all platform runtime pooling stop statsfile console driver exact pooltool programs web)
+set(bimix_floors_all platform runtime pooling stop statsfile console driver exact table pooltool summarize programs web)

@@ -27,8 +27,10 @@ in the same layout, so that a result can be pooled again with a further
 sample.
 
 The package holds the console program BimixD, the program bimix-pool, which
-pools any number of samples exactly, and, where it was built, the windowed
-program bimix, which runs the same dialogue in a small text window.")
+pools any number of samples exactly, the program bimix-summarize, which
+summarises rows of raw data (CSV, TSV) into sample statistics files exactly,
+and, where it was built, the windowed program bimix, which runs the same
+dialogue in a small text window.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 

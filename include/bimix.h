@@ -81,7 +81,10 @@ typedef enum bimix_kind {
   BIMIX_BAD_COUNT = 9,    /* the element count gives no number of variables (element: the count) */
   BIMIX_INTERRUPTED = 10, /* the caller's interrupt hook asked the call to stop */
   BIMIX_MISMATCH = 11,    /* samples of different numbers of variables (variables, expected) */
-  BIMIX_INTERNAL = 12     /* a fault of the library itself; the message says what */
+  BIMIX_INTERNAL = 12,    /* a fault of the library itself; the message says what */
+  BIMIX_BAD_VALUE = 13,   /* a value of raw data that is not summed (number: a bimix_value_problem) */
+  BIMIX_BAD_TABLE = 14,   /* a table of raw data that breaks its rules (number: a bimix_table_problem) */
+  BIMIX_BAD_STATE = 15    /* bytes that are no summary state this library reads (number: a bimix_state_problem) */
 } bimix_kind;
 
 /* The file operations of a BIMIX_FILE error. */
@@ -106,9 +109,38 @@ typedef enum bimix_size_problem {
   BIMIX_SIZE_NOT_WHOLE = 1,   /* a sample size that is not a whole number >= 1 */
   BIMIX_SIZE_TOO_LARGE = 2,   /* a sample size of 10^19 or more */
   BIMIX_SIZE_TOTAL_OF_ONE = 3, /* a total size of 1: no sample standard deviation */
-  BIMIX_SIZE_NO_WITHIN = 4     /* every sample of size 1: no pooled within-group
+  BIMIX_SIZE_NO_WITHIN = 4,    /* every sample of size 1: no pooled within-group
                                   standard deviation (N - k is 0) */
+  BIMIX_SIZE_NO_ROWS = 5,      /* a summary of no rows */
+  BIMIX_SIZE_TOO_MANY = 6      /* a summary of more than 2^64 - 1 rows */
 } bimix_size_problem;
+
+/* The numbers of a BIMIX_BAD_VALUE error. */
+typedef enum bimix_value_problem {
+  BIMIX_VALUE_NOT_A_NUMBER = 1, /* a text that is not a number (token: the text) */
+  BIMIX_VALUE_MISSING = 2,      /* a missing value: an empty text, NA, NaN or nan, or a NaN */
+  BIMIX_VALUE_INFINITE = 3      /* an infinity (inf, infinity in any case; a double's) */
+} bimix_value_problem;
+
+/* The numbers of a BIMIX_BAD_TABLE error. */
+typedef enum bimix_table_problem {
+  BIMIX_TABLE_QUOTE_IN_FIELD = 1, /* a quote in a field that does not begin with one */
+  BIMIX_TABLE_AFTER_QUOTE = 2,    /* a byte after a closing quote that does not end the field */
+  BIMIX_TABLE_OPEN_QUOTE = 3,     /* a quoted field still open at the end of the file */
+  BIMIX_TABLE_FIELD_COUNT = 4,    /* a record of another number of fields (variables: found, expected: the first record's) */
+  BIMIX_TABLE_NO_COLUMN = 5,      /* no column of the name (detail: the name) */
+  BIMIX_TABLE_TWO_COLUMNS = 6,    /* two columns of the name (detail: the name) */
+  BIMIX_TABLE_NO_NUMBERS = 7,     /* no column holds numbers */
+  BIMIX_TABLE_EMPTY = 8,          /* a file without a header */
+  BIMIX_TABLE_LONG_RECORD = 9     /* a record of more than 256 MB (a quote not closed?) */
+} bimix_table_problem;
+
+/* The numbers of a BIMIX_BAD_STATE error. */
+typedef enum bimix_state_problem {
+  BIMIX_STATE_NOT_A_STATE = 1,   /* bytes that do not begin as a summary's state */
+  BIMIX_STATE_VERSION = 2,       /* a state of another version (detail says which) */
+  BIMIX_STATE_DAMAGED = 3        /* a state whose lengths or check are not as written */
+} bimix_state_problem;
 
 /* A temporary file that a write left behind (bimix_error's leftover). */
 typedef enum bimix_leftover {
@@ -140,17 +172,29 @@ typedef enum bimix_leftover {
  *              where its token begins, or where the missing element was
  *              looked for (for an early end, the place of what ended the
  *              data); 0 where there is no place
- *   variable   the 1-based variable of a BIMIX_NO_SPREAD
+ *   variable   the 1-based variable of a BIMIX_NO_SPREAD; the 1-based
+ *              variable of a summary's BIMIX_BAD_VALUE, or the field of a
+ *              table's
  *   expected   for BIMIX_MISMATCH, the number of variables expected; for
- *              BIMIX_BAD_COUNT, the most variables a count may give
- *   token      the token of a BIMIX_BAD_NUMBER (or of the element named)
- *   detail     for BIMIX_INTERNAL and BIMIX_BAD_ARGUMENT, what it was
+ *              BIMIX_BAD_COUNT, the most variables a count may give; for
+ *              BIMIX_TABLE_FIELD_COUNT, the fields of the file's first
+ *              record (and variables the fields found)
+ *   token      the token of a BIMIX_BAD_NUMBER (or of the element named);
+ *              the text of a BIMIX_BAD_VALUE
+ *   detail     for BIMIX_INTERNAL and BIMIX_BAD_ARGUMENT, what it was; for
+ *              BIMIX_BAD_VALUE and BIMIX_BAD_TABLE, the column's name; for
+ *              BIMIX_BAD_STATE, what the bytes are
  *   leftover, leftover_path
  *              for bimix_write and bimix_write_path, on every outcome
  *              (BIMIX_OK too): a temporary file that the write left behind,
  *              a bimix_leftover, and its path as the output's path names its
  *              folder, cut to 4095 bytes (empty with BIMIX_LEFTOVER_NONE);
- *              bimix_leftover_text says it in a line */
+ *              bimix_leftover_text says it in a line
+ *
+ * For the raw data of a summary or a table, element is the 1-based row
+ * (of the rows given to the call, or of the table's file, its header not
+ * counted), and a table's line, column and offset are where the field or
+ * the record begins. */
 typedef struct bimix_error {
   int kind;
   int number;
@@ -213,6 +257,8 @@ typedef enum bimix_finding_code {
   BIMIX_NOTE_SIZE_16BIT = 1,       /* a total size beyond BimixD's 16-bit counts */
   BIMIX_NOTE_TOKEN_SPLIT = 2,      /* a number longer than 64 bytes, read as two elements */
   BIMIX_NOTE_DATA_AFTER_SIZE = 3,  /* numbers after the sample size, which are ignored */
+  BIMIX_NOTE_ONE_ROW = 4,          /* a summary of one row: its SDs and correlations are written as 0 */
+  BIMIX_NOTE_NO_SPREAD = 5,        /* a summarised variable without spread: its correlations are written as 0 */
   BIMIX_CHECK_NEGATIVE_SD = 10,
   BIMIX_CHECK_CORRELATION_RANGE = 11,
   BIMIX_CHECK_DIAGONAL = 12,
@@ -571,6 +617,272 @@ BIMIX_EXPORT int bimix_chain_add_stats(bimix_chain *chain, const bimix_stats *st
 BIMIX_EXPORT uint64_t bimix_chain_steps(const bimix_chain *chain);
 BIMIX_EXPORT int bimix_chain_format(bimix_chain *chain, const char **text, size_t *length, bimix_error *error);
 BIMIX_EXPORT bimix_stats *bimix_chain_result(bimix_chain *chain, bimix_error *error);
+
+/* ------------------------------------------------------------------------
+ * Summaries of raw data: the sample statistics of rows of observations,
+ * exactly, and mergeable.
+ *
+ * A summary of n variables takes rows of n observations: texts (the value
+ * each text denotes by the files' number syntax, exactly, at any length)
+ * or doubles (each one's exact binary value).  A row is a sample of size 1
+ * whose standard deviations are 0, so the summary's state is the exact
+ * pooling's own sums (bimix_pool's): the count of rows, and per variable i
+ * and pair i <= j the integers sum x_i and sum x_i x_j at one scale per
+ * variable, 10^-D 2^-B, the finest that its values need (D the most places
+ * after the point of its texts' last digits, B the most of its doubles'
+ * last bits).  The order of the rows and how they are split among
+ * summaries that are merged change nothing, not even a byte of the saved
+ * state; the finish rounds each written value once, and is bimix-pool's.
+ *
+ * The statistics are those of the rows as one sample: the means, the
+ * standard deviations with the divisor N - 1, the correlations and the size
+ * N.  Where raw data leave them undefined the finish writes numbers that
+ * pool exactly, and tells the hooks' note: a summary of one row has
+ * standard deviations and correlations 0 (BIMIX_NOTE_ONE_ROW), and a
+ * variable whose values are all equal the standard deviation 0 and
+ * correlations 0 (BIMIX_NOTE_NO_SPREAD).  A sample's correlations are
+ * weighed by (N - 1) s_i s_j when it is pooled, which is 0 there. */
+
+typedef struct bimix_summary bimix_summary;
+
+/* The most variables of a summary. */
+#define BIMIX_MAX_SUMMARY_VARIABLES 500
+
+/* A summary of n variables (0..BIMIX_MAX_SUMMARY_VARIABLES) without rows;
+ * names, when not NULL, are the variables' n names (copied), which a merge
+ * and a loaded state must have too.  NULL on failure. */
+BIMIX_EXPORT bimix_summary *bimix_summary_new(int n, const char *const *names, bimix_error *error);
+BIMIX_EXPORT bimix_summary *bimix_summary_copy(const bimix_summary *summary, bimix_error *error);
+BIMIX_EXPORT void bimix_summary_free(bimix_summary *summary);
+
+/* The number of variables; a variable's name (1-based; NULL without
+ * names); the rows summarised, and the rows left out for a missing value. */
+BIMIX_EXPORT int bimix_summary_variables(const bimix_summary *summary);
+BIMIX_EXPORT const char *bimix_summary_name(const bimix_summary *summary, int i);
+BIMIX_EXPORT uint64_t bimix_summary_rows(const bimix_summary *summary);
+BIMIX_EXPORT uint64_t bimix_summary_dropped(const bimix_summary *summary);
+
+/* With drop on, a row that holds a missing value (an empty text, NA, NaN or
+ * nan; a NaN double) is left out and counted; off (the default), it is the
+ * error BIMIX_BAD_VALUE BIMIX_VALUE_MISSING. */
+BIMIX_EXPORT void bimix_summary_set_drop_missing(bimix_summary *summary, int drop);
+
+/* Adds one row of n texts: texts[k] of lengths[k] bytes, or up to its NUL
+ * when lengths is NULL.  Blanks around a text are passed over; a text that
+ * is not a number is the error BIMIX_BAD_VALUE, and so is an infinity; the
+ * row is then not added. */
+BIMIX_EXPORT int bimix_summary_add_texts(bimix_summary *summary, const char *const *texts, const size_t *lengths,
+                                         bimix_error *error);
+
+/* Adds `rows` rows of n doubles: observation k of row r at
+ * values[r * row_stride + k * column_stride] (strides in doubles, either
+ * sign; a C array of rows has n and 1, a column-major one 1 and rows).  A
+ * NaN is a missing value; an infinity is an error.  On an error the rows
+ * before the failing one (its 1-based index in the error's element) are
+ * added. */
+BIMIX_EXPORT int bimix_summary_add_doubles(bimix_summary *summary, const double *values, size_t rows,
+                                           ptrdiff_t row_stride, ptrdiff_t column_stride, bimix_error *error);
+
+/* A column of rows for bimix_summary_add_columns: doubles (row r's value at
+ * doubles[r * stride], stride in doubles) or, where doubles is NULL, texts
+ * (row r's texts[r], of lengths[r] bytes or, with lengths NULL, up to its
+ * NUL; a NULL text is a missing value). */
+typedef struct bimix_column {
+  const double *doubles;
+  ptrdiff_t stride;
+  const char *const *texts;
+  const size_t *lengths;
+} bimix_column;
+
+/* Adds `rows` rows given as n columns, each of doubles or of texts (a
+ * table's columns as they are held), taken as bimix_summary_add_doubles and
+ * bimix_summary_add_texts take them.  On an error the rows before the
+ * failing one (its 1-based index in the error's element) are added. */
+BIMIX_EXPORT int bimix_summary_add_columns(bimix_summary *summary, size_t rows, const bimix_column *columns,
+                                           bimix_error *error);
+
+/* What a text of raw data is, as a summary takes it: a number (the files'
+ * number syntax at any length, with a digit before any exponent, blanks
+ * around it aside), a missing value (an empty text, NA, NaN, nan, or NULL),
+ * an infinity (inf or infinity in any case, with an optional sign), or not
+ * a number. */
+typedef enum bimix_text_kind {
+  BIMIX_TEXT_NUMBER = 0,
+  BIMIX_TEXT_MISSING = 1,
+  BIMIX_TEXT_INFINITE = 2,
+  BIMIX_TEXT_NOT_A_NUMBER = 3
+} bimix_text_kind;
+
+BIMIX_EXPORT int bimix_classify_text(const char *text, size_t length);
+
+/* Adds the rows of from to into, exactly: both must have the same number
+ * of variables and the same names (BIMIX_MISMATCH). */
+BIMIX_EXPORT int bimix_summary_merge(bimix_summary *into, const bimix_summary *from, bimix_error *error);
+
+/* The state as bytes, the same on every build and processor, into out
+ * (capacity bytes), *length their count; with out NULL or too small,
+ * *length is the room needed and the call gives BIMIX_BAD_ARGUMENT.
+ *
+ * The bytes of version 1: every whole number unsigned and little-endian
+ * (u8, u32, u64); a big integer is a u8 sign (0 for zero or more, 1 below
+ * zero), a u32 count L and the L bytes of its magnitude, the lowest first,
+ * with no zero byte at the top (zero: sign 0, L 0).
+ *   "BIMIXSUM"           8 bytes
+ *   version              u32, 1
+ *   n                    u32
+ *   rows                 u64, the rows summarised
+ *   dropped              u64, the rows left out for a missing value
+ *   named                u8, 1 when the variables have names
+ *   names (when named)   n times: u32 length and the name's bytes
+ *   scales               n times: u32 D and u32 B, each variable's scale
+ *                        10^-D 2^-B
+ *   sums                 n big integers: sum x_i 10^D_i 2^B_i
+ *   products             n (n + 1) / 2 big integers, for j = 1..n and
+ *                        i = 1..j: sum x_i x_j 10^(D_i + D_j) 2^(B_i + B_j)
+ *   check                u32, the CRC-32 of every byte before it (the
+ *                        polynomial of zlib's and PNG's)
+ * Nothing follows the check.  The same rows give the same bytes, however
+ * they were split, merged and ordered. */
+BIMIX_EXPORT int bimix_summary_save(const bimix_summary *summary, void *out, size_t capacity, size_t *length,
+                                    bimix_error *error);
+
+/* A summary from a saved state of n variables (BIMIX_INFER: any).  A state
+ * of another version, damaged bytes and bytes that are no state are
+ * BIMIX_BAD_STATE; a state of another n is BIMIX_MISMATCH. */
+BIMIX_EXPORT bimix_summary *bimix_summary_load(const void *bytes, size_t length, int n, bimix_error *error);
+
+/* The statistics of the rows, each value rounded once to `decimals`
+ * decimals (1..26), ties to even, in a form of bimix_pool_format_as: the
+ * layout (BIMIX_FORM_LAYOUT), CSV or JSON with the summary's names (x1, x2,
+ * ... without), the joined sample's statistics of one sample; in CSV and
+ * JSON the correlations of a variable without spread (and of one row) are
+ * empty or null, and one row's standard deviations and covariances 0, as
+ * in the layout.  The text goes to out as bimix_stats_format_exact gives
+ * it.  No rows is BIMIX_BAD_SIZE BIMIX_SIZE_NO_ROWS.  The hooks' note
+ * (hooks may be NULL) is told what is undefined (see above). */
+BIMIX_EXPORT int bimix_summary_format(const bimix_summary *summary, int form, int decimals,
+                                      const bimix_hooks *hooks, char *out, size_t capacity, size_t *length,
+                                      bimix_error *error);
+
+/* The same statistics as a sample: the layout's text read back.  NULL on
+ * failure. */
+BIMIX_EXPORT bimix_stats *bimix_summary_stats(const bimix_summary *summary, int decimals, bimix_error *error);
+
+/* ------------------------------------------------------------------------
+ * Tables of raw data: CSV and TSV files summarised, per group.
+ *
+ * The byte rules are RFC 4180's with any one-byte delimiter: a record is a
+ * line (CR LF, CR or LF ends it; empty lines are passed over); a field that
+ * begins with a quote runs to the next quote that is not doubled, line ends
+ * and delimiters included, and "" in it is one quote; a quote in another
+ * field is an error, and so is a byte after a closing quote that does not
+ * end the field.  Every record has the fields of the file's first.  A UTF-8
+ * byte order mark at the start is passed over.
+ *
+ * The columns: the first record names them (or, with no_header, they are
+ * named "1", "2", ...).  The variables are the columns asked for, in that
+ * order, or every column but the group column whose first value that is
+ * not missing, among the first 1000 data rows of the first file, is a
+ * number.  Every later file must have them (anywhere among its columns).
+ * A chosen field is taken as bimix_summary_add_texts takes a text; the
+ * group column's text, its bytes as they are, names the row's group, and
+ * its missing value is a missing value of the row.  The groups are given in
+ * the order of their values' bytes.
+ *
+ * A file is read in pieces of whole records: bimix_table_add_path reads it
+ * all; or bimix_table_open_path, then bimix_table_next_piece until it
+ * gives NULL, each piece summarised (by any thread) into a part of the
+ * table with bimix_table_add_piece and accounted in its order with
+ * bimix_table_account, which gives the first failure of the file with its
+ * row and line; the parts are then merged into the table.  The result is
+ * the same for every number of parts and every split. */
+
+typedef struct bimix_table bimix_table;
+typedef struct bimix_table_piece bimix_table_piece;
+
+typedef struct bimix_table_options {
+  int delimiter;               /* the byte between fields; 0 for ',' */
+  int no_header;               /* nonzero: no header; the columns are "1", "2", ... */
+  const char *const *columns;  /* the variables' columns (column_count names), or NULL */
+  size_t column_count;
+  const char *by;              /* the group column, or NULL for one group */
+  int drop_missing;            /* nonzero: a row with a missing value is left out and counted */
+} bimix_table_options;
+
+/* The data rows that choose a table's columns when none are asked for. */
+#define BIMIX_TABLE_LOOKAHEAD 1000
+
+/* The columns that a table chooses when none are asked for, from its first
+ * data rows: of `columns` columns, whose texts of `rows` rows are given row
+ * by row (texts[r * columns + k], of lengths[...] bytes or up to its NUL;
+ * NULL for a missing value), chosen[k] is 1 when column k's first value
+ * that is not missing, among the first BIMIX_TABLE_LOOKAHEAD rows, is a
+ * number or an infinity, else 0 (a table's group column is never chosen:
+ * the caller leaves it out). */
+BIMIX_EXPORT int bimix_table_choose_columns(size_t rows, size_t columns, const char *const *texts,
+                                            const size_t *lengths, int *chosen, bimix_error *error);
+
+/* A table with these options (NULL: the defaults).  NULL on failure. */
+BIMIX_EXPORT bimix_table *bimix_table_new(const bimix_table_options *options, bimix_error *error);
+BIMIX_EXPORT void bimix_table_free(bimix_table *table);
+
+/* Reads a whole file (path "" for standard input), or bytes (name for
+ * messages), into the table. */
+BIMIX_EXPORT int bimix_table_add_path(bimix_table *table, const char *path, const bimix_hooks *hooks,
+                                      bimix_error *error);
+BIMIX_EXPORT int bimix_table_add_bytes(bimix_table *table, const void *bytes, size_t length, const char *name,
+                                       bimix_error *error);
+
+/* Opens a file and reads its header (the first file fixes the variables);
+ * the hooks are asked while it is read. */
+BIMIX_EXPORT int bimix_table_open_path(bimix_table *table, const char *path, const bimix_hooks *hooks,
+                                       bimix_error *error);
+
+/* The next piece of about size bytes of whole records of the file open;
+ * NULL at its end (the file is closed, and the error's kind is BIMIX_OK) or
+ * on a failure. */
+BIMIX_EXPORT bimix_table_piece *bimix_table_next_piece(bimix_table *table, size_t size, bimix_error *error);
+BIMIX_EXPORT void bimix_table_piece_free(bimix_table_piece *piece);
+
+/* The bytes of the files read so far. */
+BIMIX_EXPORT uint64_t bimix_table_bytes_read(const bimix_table *table);
+
+/* An empty part of the table, once its variables are known (after the
+ * first open), for a thread that adds pieces. */
+BIMIX_EXPORT bimix_table *bimix_table_part(const bimix_table *table, bimix_error *error);
+
+/* Summarises the piece into a part (or into the table itself); its outcome
+ * stays with the piece for bimix_table_account. */
+BIMIX_EXPORT int bimix_table_add_piece(bimix_table *part, bimix_table_piece *piece, bimix_error *error);
+
+/* Accounts a summarised piece, in the order the table gave the pieces:
+ * gives the piece's failure, placed in its file, and counts its rows. */
+BIMIX_EXPORT int bimix_table_account(bimix_table *table, const bimix_table_piece *piece, bimix_error *error);
+
+/* Adds the groups of a part to the table (the part is emptied). */
+BIMIX_EXPORT int bimix_table_merge(bimix_table *table, bimix_table *part, bimix_error *error);
+
+/* The variables (-1 before the first open) and their names (1-based). */
+BIMIX_EXPORT int bimix_table_variables(const bimix_table *table);
+BIMIX_EXPORT const char *bimix_table_variable_name(const bimix_table *table, int i);
+
+/* The groups (one without a group column, once a row was summarised), the
+ * value of group k (0-based; *length its bytes), its summary (owned by the
+ * table), and the rows left out for a missing value. */
+BIMIX_EXPORT size_t bimix_table_groups(const bimix_table *table);
+BIMIX_EXPORT const char *bimix_table_group_value(const bimix_table *table, size_t k, size_t *length);
+BIMIX_EXPORT const bimix_summary *bimix_table_group(const bimix_table *table, size_t k);
+BIMIX_EXPORT uint64_t bimix_table_dropped(const bimix_table *table);
+
+/* The file names of the groups, each made from its value so that it is a
+ * plain name on every system (see bimix-summarize(1)), with extension
+ * (".txt"), into out (capacity bytes, a NUL after them); gives the length.
+ * bimix_table_index gives the index of the groups: a CSV text of group,
+ * file and rows, as bimix_summary_format gives a text. */
+BIMIX_EXPORT size_t bimix_table_group_file(const bimix_table *table, size_t k, const char *extension, char *out,
+                                           size_t capacity);
+BIMIX_EXPORT int bimix_table_index(const bimix_table *table, const char *extension, char *out, size_t capacity,
+                                   size_t *length, bimix_error *error);
 
 /* ------------------------------------------------------------------------
  * Writing a result. */

@@ -16,7 +16,10 @@ the sample size.  Each is a SampleStats here, a value held exactly:
     exact.to_frame(["height", "weight", "age"])                   # a pandas DataFrame
 
 The calls: read, pool_pair, chain, pool, check, format, write; SampleStats
-builds a sample from numbers (and from and to pandas).  Errors are
+builds a sample from numbers (and from and to pandas).  From raw data:
+summarize (a numpy array or a pandas DataFrame, per group with by=),
+Summary (the exact accumulator of rows: update, merge, pickle), and
+bimix.dask.summarize for a Dask DataFrame on a cluster.  Errors are
 subclasses of bimix.Error and of the Python exception that means the same
 (ValueError, OSError's subclasses by errno, ArithmeticError), with the
 library's one-line message.  help(bimix.read) and the others show examples;
@@ -24,13 +27,14 @@ library's one-line message.  help(bimix.read) and the others show examples;
 """
 
 from . import _bimix
-from ._errors import (ArgumentError, ArithmeticFault, BadCountError, BadNumberError, BadSizeError, BimixWarning,
-                      Error, FileBrokenPipe, FileError, FileExists, FileIsAFolder, FileNotAFolder, FileNotFound,
-                      FilePermissionError, FileTimedOut, FileWouldBlock, InternalError, MismatchError,
-                      NoSpreadError, NotEnoughElementsError, OutOfMemory)
+from ._errors import (ArgumentError, ArithmeticFault, BadCountError, BadNumberError, BadSizeError, BadStateError,
+                      BadTableError, BadValueError, BimixWarning, Error, FileBrokenPipe, FileError, FileExists,
+                      FileIsAFolder, FileNotAFolder, FileNotFound, FilePermissionError, FileTimedOut, FileWouldBlock,
+                      InternalError, MismatchError, NoSpreadError, NotEnoughElementsError, OutOfMemory)
 from ._pooling import Finding, chain, check, pool, pool_pair
 from ._reading import read
 from ._stats import SampleStats
+from ._summaries import Summary, summarize
 from ._writing import format, write
 
 __version__ = _bimix.version()
@@ -46,4 +50,12 @@ __all__ = [
     "FileExists", "FilePermissionError", "FileIsAFolder", "FileNotAFolder", "FileBrokenPipe", "FileWouldBlock",
     "FileTimedOut", "ArithmeticFault", "NoSpreadError", "BadSizeError", "ArgumentError", "MismatchError",
     "OutOfMemory", "InternalError", "BimixWarning", "MAX_VARIABLES", "MAX_POOL_VARIABLES", "__version__",
+    "Summary", "summarize", "BadValueError", "BadTableError", "BadStateError",
 ]
+
+
+def __getattr__(name: str):  # bimix.dask, imported when it is first used
+    if name == "dask":
+        import importlib
+        return importlib.import_module(".dask", __name__)
+    raise AttributeError(f"module {__name__!r} has no attribute {name!r}")

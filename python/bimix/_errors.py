@@ -13,7 +13,8 @@ from . import _bimix
 
 # The kinds of the library's errors (bimix_kind).
 _BAD_NUMBER, _NOT_ENOUGH, _FILE, _ARITHMETIC, _NO_SPREAD, _BAD_SIZE, _BAD_ARGUMENT, _NO_MEMORY, _BAD_COUNT, \
-    _INTERRUPTED, _MISMATCH, _INTERNAL = range(1, 13)
+    _INTERRUPTED, _MISMATCH, _INTERNAL, _BAD_VALUE, _BAD_TABLE, _BAD_STATE = range(1, 16)
+_VALUE_PROBLEMS = {1: "not a number", 2: "missing", 3: "infinite"}
 _OPERATIONS = {1: "open", 2: "read", 3: "close", 4: "create", 5: "write"}
 _ENDINGS = {0: "end_of_file", 1: "empty_line", 2: "ctrl_z"}
 _LEFTOVERS = {1: "complete", 2: "not_removed"}
@@ -188,10 +189,42 @@ class InternalError(Error, RuntimeError):
     """A fault of the library itself; the message says what."""
 
 
+class BadValueError(Error, ValueError):
+    """A value of raw data that is not summed: not a number, a missing value
+    (without drop_missing) or an infinity.  row is the 1-based row of the
+    data given (element too), variable the 1-based variable, name its
+    column's name, token its text and problem "not a number", "missing" or
+    "infinite"."""
+
+    @property
+    def row(self) -> int:
+        return self.element
+
+    @property
+    def name(self) -> str:
+        return self._fields.get("detail", "")
+
+    @property
+    def problem(self) -> str:
+        return _VALUE_PROBLEMS.get(self.number, "not a number")
+
+
+class BadTableError(Error, ValueError):
+    """A table of raw data that breaks its rules (its quoting, its fields'
+    count, a column asked for that it lacks); line, column and offset say
+    where."""
+
+
+class BadStateError(Error, ValueError):
+    """Bytes that are no summary state this library reads: not a state, a
+    state of another version, or a damaged one (the message says which)."""
+
+
 _KIND_CLASSES = {_BAD_NUMBER: BadNumberError, _NOT_ENOUGH: NotEnoughElementsError, _FILE: FileError,
                  _ARITHMETIC: ArithmeticFault, _NO_SPREAD: NoSpreadError, _BAD_SIZE: BadSizeError,
                  _BAD_ARGUMENT: ArgumentError, _NO_MEMORY: OutOfMemory, _BAD_COUNT: BadCountError,
-                 _MISMATCH: MismatchError, _INTERNAL: InternalError}
+                 _MISMATCH: MismatchError, _INTERNAL: InternalError, _BAD_VALUE: BadValueError,
+                 _BAD_TABLE: BadTableError, _BAD_STATE: BadStateError}
 
 
 class BimixWarning(UserWarning):
@@ -223,6 +256,8 @@ def error_of(failure: "_bimix.LibraryError", filename: Any = None) -> Exception:
         "ending": _ENDINGS.get(record["ending"]) if kind == _NOT_ENOUGH else None,
         "leftover": _LEFTOVERS.get(record["leftover"]), "leftover_path": os.fsdecode(record["leftover_path"]),
     }
+    if kind in (_BAD_VALUE, _BAD_TABLE, _BAD_STATE):
+        fields["detail"] = record["detail"]
     if kind == _FILE:
         system = record["system_number"]
         chosen = type(OSError(system, "")) if system else OSError

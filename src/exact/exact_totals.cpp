@@ -1,6 +1,8 @@
 // The exact pooling from elements to text (see exact_totals.h).
 #include "exact/exact_totals.h"
 
+#include <utility>
+
 #include "runtime/fast_paths.h"
 #include "statsfile/layout.h"
 
@@ -53,8 +55,20 @@ void MergeExactTotals(ExactTotals& totals, ExactTotals& from) {
   MergeExactPool(totals.Pool, from.Pool);
 }
 
-PooledStatistics::PooledStatistics(ExactTotals& totals, PooledKind kind)
-    : Pool((ExactTotalSize(totals), totals.Pool)), Kind(kind) {
+void ExactTotalsOf(ExactPool pool, ExactTotals& totals) {
+  totals.OnFastPath = false;
+  totals.Pool = std::move(pool);
+}
+
+namespace {
+
+// The exact 0 (made at each use: a big integer is no constant).
+ExactValue Zero() { return ExactValue{false, false, 0, 1}; }
+
+}  // namespace
+
+PooledStatistics::PooledStatistics(ExactTotals& totals, PooledKind kind, Undefined undefined)
+    : Pool((ExactTotalSize(totals), totals.Pool)), Kind(kind), Undefineds(undefined) {
   if (kind == PooledKind::Joined && Pool.Count >= 2) PooledComoments(Pool, Moments);
 }
 
@@ -63,24 +77,28 @@ BigInteger PooledStatistics::Divisor() const {
 }
 
 TotalsProblem PooledStatistics::Problem() const {
-  if (Pool.Variables == 0) return TotalsProblem::None;
+  if (Pool.Variables == 0 || Undefineds == Undefined::AsZero) return TotalsProblem::None;
   if (Kind == PooledKind::Joined) return Pool.Count == 1 ? TotalsProblem::TotalOfOne : TotalsProblem::None;
   return Pool.Count == BigInteger(Pool.Samples) ? TotalsProblem::NoWithinDegrees : TotalsProblem::None;
 }
 
 bool PooledStatistics::HasSpread(int i) const {
+  if (Kind == PooledKind::Joined && Pool.Count < 2) return false;  // only where undefined values are 0
   return Kind == PooledKind::Joined ? !NoSpread(Moments, Pool.Variables, i) : !NoWithinSpread(Pool, i);
 }
 
 ExactValue PooledStatistics::StdDev(int i) const {
+  if (Kind == PooledKind::Joined && Pool.Count < 2) return Zero();
   return Kind == PooledKind::Joined ? PooledStdDev(Pool, Moments, i) : WithinStdDev(Pool, i);
 }
 
 ExactValue PooledStatistics::Correlation(int i, int j) const {
+  if (Undefineds == Undefined::AsZero && (!HasSpread(i) || !HasSpread(j))) return Zero();
   return Kind == PooledKind::Joined ? PooledCorrelation(Pool, Moments, i, j) : WithinCorrelation(Pool, i, j);
 }
 
 ExactValue PooledStatistics::Covariance(int i, int j) const {
+  if (Kind == PooledKind::Joined && Pool.Count < 2) return Zero();
   return Kind == PooledKind::Joined ? PooledCovariance(Pool, Moments, i, j) : WithinCovariance(Pool, i, j);
 }
 
@@ -125,11 +143,12 @@ struct ExactSink {
 
 }  // namespace
 
-TotalsProblem FormatExactTotals(ExactTotals& totals, PooledKind kind, int decimals, std::string& text, int* variable) {
-  const PooledStatistics statistics(totals, kind);
+TotalsProblem FormatExactTotals(ExactTotals& totals, PooledKind kind, int decimals, std::string& text, int* variable,
+                                Undefined undefined) {
+  const PooledStatistics statistics(totals, kind, undefined);
   const int n = statistics.Variables();
   if (const TotalsProblem problem = statistics.Problem(); problem != TotalsProblem::None) return problem;
-  if (n >= 2) {
+  if (n >= 2 && undefined == Undefined::Refused) {
     for (int i = 1; i <= n; ++i) {
       if (!statistics.HasSpread(i)) {
         *variable = i;

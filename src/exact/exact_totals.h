@@ -45,11 +45,20 @@ enum class TotalsProblem {
   NoSpread,         // (n >= 2) a variable's pooled variance is 0
 };
 
+// What the statistics are where the data leave them undefined: refused (a
+// pool's total of 1, a pool's variable without spread), or 0 (a summary of
+// raw data: a single row's standard deviations and covariances, the
+// correlations of a variable whose values are all equal), which pools
+// exactly as the rows would, since a pool weighs a sample's correlations
+// by (N - 1) s_i s_j.
+enum class Undefined { Refused, AsZero };
+
 // The pooled statistics of a kind, each an exact value, from totals moved to
-// the general path.  A variable without spread has no correlation.
+// the general path.  A variable without spread has no correlation (0 in the
+// layout with Undefined::AsZero, which is for the joined kind).
 class PooledStatistics {
  public:
-  PooledStatistics(ExactTotals& totals, PooledKind kind);
+  PooledStatistics(ExactTotals& totals, PooledKind kind, Undefined undefined = Undefined::Refused);
   int Variables() const { return Pool.Variables; }
   const BigInteger& Size() const { return Pool.Count; }
   uint64_t Samples() const { return Pool.Samples; }
@@ -67,13 +76,18 @@ class PooledStatistics {
  private:
   const ExactPool& Pool;
   PooledKind Kind;
+  Undefined Undefineds;
   PooledMoments Moments;
 };
 
 // The layout of the pooled statistics with `decimals` decimals in text; on
 // NoSpread, *variable is the first such variable.  The sums move to the
-// general path.
-TotalsProblem FormatExactTotals(ExactTotals& totals, PooledKind kind, int decimals, std::string& text, int* variable);
+// general path.  With Undefined::AsZero nothing is refused.
+TotalsProblem FormatExactTotals(ExactTotals& totals, PooledKind kind, int decimals, std::string& text, int* variable,
+                                Undefined undefined = Undefined::Refused);
+
+// Totals on the general path that hold the sums of pool (a summary's).
+void ExactTotalsOf(ExactPool pool, ExactTotals& totals);
 
 // Adds the samples of from (of the same n) to totals; both end on the
 // general path.

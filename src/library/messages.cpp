@@ -95,6 +95,8 @@ std::string What(const bimix_error& error) {
              " has no spread (its pooled variance is 0): its correlations are undefined";
     case BIMIX_BAD_SIZE:
       if (error.number == BIMIX_SIZE_TOTAL_OF_ONE) return "the total size is 1: there is no sample standard deviation";
+      if (error.number == BIMIX_SIZE_NO_ROWS) return "no rows to summarise";
+      if (error.number == BIMIX_SIZE_TOO_MANY) return "more than 2^64 - 1 rows";
       if (error.number == BIMIX_SIZE_NO_WITHIN)
         return "every sample has the size 1: there is no pooled within-group standard deviation";
       return (error.token[0] != '\0' ? Quoted(error.token) : std::string("the size")) +
@@ -115,6 +117,9 @@ std::string What(const bimix_error& error) {
       return std::to_string(error.variables) + " variables, where " + std::to_string(error.expected) +
              " were expected";
     case BIMIX_INTERNAL: return std::string("an internal error of the library: ") + error.detail;
+    case BIMIX_BAD_VALUE:
+    case BIMIX_BAD_TABLE:
+    case BIMIX_BAD_STATE: return RawDataWhat(error);
     default: return "an error of an unknown kind " + std::to_string(error.kind);
   }
 }
@@ -187,6 +192,7 @@ std::string ErrorText(const bimix_error& error) {
   if (e.line != 0)
     part("line " + Number(e.line) + ", column " + Number(e.column) + " (byte " + Number(e.offset) + ")");
   if (NamesElement(e)) part(ElementDescription(e.variables, e.element));
+  part(RawDataPlace(e));
   return text + What(e);
 }
 
@@ -236,6 +242,9 @@ const char* bimix_message(int kind, int number) {
     case BIMIX_INTERRUPTED: return "interrupted";
     case BIMIX_MISMATCH: return "samples of different numbers of variables";
     case BIMIX_INTERNAL: return "an internal error of the library";
+    case BIMIX_BAD_VALUE: return "a value of raw data that is not a number, missing or infinite";
+    case BIMIX_BAD_TABLE: return "a table of raw data that breaks its rules";
+    case BIMIX_BAD_STATE: return "bytes that are no summary state this library reads";
     default: return "unknown error";
   }
 }

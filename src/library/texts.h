@@ -31,6 +31,12 @@ std::string ExactDecimalText(const ExactNumber& number);
 // The one-line message of an error.
 std::string ErrorText(const bimix_error& error);
 
+// For an error of raw data (a summary's or a table's): the row and the
+// field or variable it is about ("row 11, field 3 'height'"; empty for no
+// row or field), and what went wrong.
+std::string RawDataPlace(const bimix_error& error);
+std::string RawDataWhat(const bimix_error& error);
+
 // Gives text as snprintf does: at most capacity bytes with a NUL (out may be
 // null when capacity is 0); its whole length.
 size_t GiveText(const std::string& text, char* out, size_t capacity);

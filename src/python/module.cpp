@@ -18,4 +18,5 @@ PYBIND11_MODULE(_bimix, module) {
   RegisterStats(module);
   RegisterPooling(module);
   RegisterTexts(module);
+  RegisterSummaries(module);
 }

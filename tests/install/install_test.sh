@@ -36,7 +36,7 @@ prefix=$work/prefix
 
 mandir=$prefix/share/man/man1
 program=$prefix/bin/BimixD
-pages=(BimixD.1 bimix-pool.1)
+pages=(BimixD.1 bimix-pool.1 bimix-summarize.1)
 if [ "$has_window" = 1 ]; then pages+=(bimix.1); fi
 
 failures=0
@@ -67,7 +67,7 @@ render_plain() {
 }
 
 check_files() {
-  local expected=(bin/BimixD bin/bimix-pool)
+  local expected=(bin/BimixD bin/bimix-pool bin/bimix-summarize)
   if [ "$has_window" = 1 ]; then expected+=(bin/bimix); fi
   for page in "${pages[@]}"; do expected+=("share/man/man1/$page.gz"); done
   expected+=(share/doc/bimix/copyright share/doc/bimix/changelog.gz share/lintian/overrides/bimix)
