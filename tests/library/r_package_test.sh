@@ -2,11 +2,11 @@
 # The R package bimix on a build's own core: installed from a copy of r/bimix
 # with configure's --with-libbimix, pkg-config finding the build tree's
 # bimix-uninstalled.pc, into a library of its own; then its testthat tests,
-# with the build's BimixD and bimix-pool to compare with.
+# with the build's BimixD, bimix-pool and bimix-summarize to compare with.
 #
-#   r_package_test.sh SOURCE_DIR BUILD_DIR BIMIXD BIMIX_POOL
+#   r_package_test.sh SOURCE_DIR BUILD_DIR BIMIXD BIMIX_POOL BIMIX_SUMMARIZE
 set -euo pipefail
-source=$1 build=$2 bimixd=$3 pool=$4
+source=$1 build=$2 bimixd=$3 pool=$4 summarize=$5
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/bimix-r.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -15,7 +15,7 @@ cp -r "$source/r/bimix" "$work/bimix"
 mkdir "$work/library"
 PKG_CONFIG_PATH=$build R CMD INSTALL --no-docs --no-html -l "$work/library" --configure-args=--with-libbimix \
   "$work/bimix" >"$work/install.log" 2>&1 || { cat "$work/install.log" >&2; exit 1; }
-BIMIXD=$bimixd BIMIX_POOL=$pool BIMIX_LOCATIONS=$source/tests/fixtures/locations/cases.json \
+BIMIXD=$bimixd BIMIX_POOL=$pool BIMIX_SUMMARIZE=$summarize BIMIX_LOCATIONS=$source/tests/fixtures/locations/cases.json \
   R_LIBS=$work/library Rscript -e '
     library(testthat)
     library(bimix)

@@ -9,6 +9,10 @@ origin_text <- function(x) {
          within = paste0("the pooled within-group statistics of ", x$samples, " samples, ", x$decimals,
                          " decimals"),
          chain = paste0("the total of a chain of ", x$steps, " BimixD runs"),
+         summary = paste0("summarised exactly from ", format(x$rows, scientific = FALSE), " rows",
+                          if (isTRUE(x$dropped > 0))
+                            paste0(" (", format(x$dropped, scientific = FALSE), " left out for a missing value)"),
+                          ", ", x$decimals, " decimals"),
          x$origin)
 }
 

@@ -28,6 +28,9 @@
       variables (\code{element}: the count);}
     \item{\code{bimix_mismatch}}{samples of different numbers of variables
       (\code{variables}, \code{expected});}
+    \item{\code{bimix_bad_value}}{an observation of \code{\link{summarize_data}}
+      that is missing, not a number, or infinite (\code{element}: its row;
+      \code{token}: its text);}
     \item{\code{bimix_no_memory}, \code{bimix_internal}}{memory ran out; a
       fault of the library itself.}
   }

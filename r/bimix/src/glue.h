@@ -78,5 +78,6 @@ SEXP bimix_r_chain_finish(SEXP chain);
 SEXP bimix_r_write(SEXP path, SEXP bytes);
 SEXP bimix_r_element_meaning(SEXP n, SEXP element);
 SEXP bimix_r_locate(SEXP bytes, SEXP offset);
+SEXP bimix_r_summarize(SEXP columns, SEXP names, SEXP rows, SEXP drop, SEXP decimals);
 
 #endif

@@ -112,6 +112,8 @@ static const char *finding_class(int code) {
     case BIMIX_NOTE_SIZE_16BIT: return "bimix_size_16bit";
     case BIMIX_NOTE_TOKEN_SPLIT: return "bimix_token_split";
     case BIMIX_NOTE_DATA_AFTER_SIZE: return "bimix_data_after_size";
+    case BIMIX_NOTE_ONE_ROW: return "bimix_one_row";
+    case BIMIX_NOTE_NO_SPREAD: return "bimix_no_spread_summarised";
     case BIMIX_CHECK_NEGATIVE_SD: return "bimix_negative_sd";
     case BIMIX_CHECK_CORRELATION_RANGE: return "bimix_correlation_range";
     case BIMIX_CHECK_DIAGONAL: return "bimix_diagonal";
@@ -173,6 +175,9 @@ static const char *condition_class(int kind) {
     case BIMIX_BAD_COUNT: return "bimix_bad_count";
     case BIMIX_INTERRUPTED: return "bimix_interrupted";
     case BIMIX_MISMATCH: return "bimix_mismatch";
+    case BIMIX_BAD_VALUE: return "bimix_bad_value";
+    case BIMIX_BAD_TABLE: return "bimix_bad_table";
+    case BIMIX_BAD_STATE: return "bimix_bad_state";
     default: return "bimix_internal";
   }
 }
