@@ -5,7 +5,9 @@
 and the core's places of a fault (the table of locations that every face
 shares), the results against the bytes that BimixD and bimix-pool write
 (seeded random poolings, and typed groups and pasted tables against
-bimix-pool on files of the same numbers), the mismatch named before
+bimix-pool on files of the same numbers), tables of raw data dropped
+against bimix-summarize's files and index and their pool against
+bimix-pool's, a table's failure with its row and column, the mismatch named before
 pooling, the stale result cleared, 200 files of 50 variables read and
 pooled within 2 s in the worker and in slices, Cancel, the progress bar
 hidden when idle, the link that restores the inputs, the copy buttons, no
@@ -14,7 +16,7 @@ phone's width, 200% zoom and the dark scheme; and the README's screenshots.
 
     page_test.py --build build --web build-web [--random 300] [--typed 100] [--screenshots DIR]
 
---build holds the programs BimixD and bimix-pool, --web the built page
+--build holds the programs BimixD, bimix-pool and bimix-summarize, --web the built page
 (web/index.html).  Run with Debian's Python, which has Selenium.
 """
 import argparse
@@ -731,12 +733,15 @@ class PageTest(unittest.TestCase):
             ("whole.csv", table(b",", False), None, False, []),
             ("groups.csv", table(b",", False), "site", False, ["--by", "site", "--out-dir", "out"]),
             ("missing.tsv", table(b"\t", True), "site", True,
-             ["--delimiter", "tab", "--by", "site", "--out-dir", "out", "--drop-missing"]),
+             ["--delimiter", "tab", "--by", "site", "--out-dir", "out", "--drop-missing", "-d", "14"]),
             ("missing.csv", table(b",", True), None, True, ["--drop-missing"]),
         ]
         for name, data, by, drop, args in cases:
             with self.subTest(name=name):
                 self.load(self.url)
+                # The page's decimals are those of the sample files.
+                decimals = args[args.index("-d") + 1] if "-d" in args else "10"
+                self.driver.execute_script("document.getElementById('decimals').value = arguments[0];", decimals)
                 code, errors, output, files = self.summarize_natively(name, data, args)
                 self.assertEqual(0, code, errors)
                 shown = self.drop_table(name, data, by, drop)
@@ -760,7 +765,7 @@ class PageTest(unittest.TestCase):
                     self.assertIn(f"{left} row{'s' if left != 1 else ''} with a missing value left out", shown["panel"])
                 # The samples pool on the page as bimix-pool pools the files.
                 self.click("pool-button")
-                pooled = native_exact([b for _, b in samples])
+                pooled = native_exact([b for _, b in samples], None, ["-d", decimals])
                 self.assertEqual(0, pooled[0], pooled[1])
                 self.assertEqual(pooled[2], unb64(self.call("return b64(window.bimix.result());")))
 
@@ -787,6 +792,9 @@ class PageTest(unittest.TestCase):
         self.driver.get_log("performance")
         self.load(self.url)
         self.drop([("a.txt", VALID2), ("b.txt", VALID2)])
+        # A table of raw data summarised on the page, of the same n.
+        self.drop_files_only([("raw.csv", b"x,y\n1,2\n3,5\n")])
+        self.assertEqual(3, len(self.cards()))
         self.click("pool-button")
         self.click("download-button")
         self.downloaded()

@@ -315,16 +315,6 @@
       // [{ name, bytes } or { name, typed, n }], n (null: from the first).
       poolExactly: (files, n = null, options = {}) => run('poolExactly', { samples: samplesOf(files), n,
         decimals: options.decimals || 10, check: Boolean(options.check), within: Boolean(options.within) }),
-      // A table of raw data dropped: its panel's outcome and its samples' bytes.
-      dropTable: async (content, name, options = {}) => {
-        const table = await page.tables.add({ name, bytes: asBytes(content) });
-        if (options.by !== undefined || options.columns !== undefined || options.dropMissing !== undefined) {
-          Object.assign(table, { by: options.by === undefined ? null : options.by,
-            columns: options.columns === undefined ? null : options.columns, dropMissing: Boolean(options.dropMissing) });
-          await page.tables.summarize(table);
-        }
-        return { outcome: table.outcome, samples: table.entries.map((e) => ({ name: e.name, bytes: e.sample.bytes })) };
-      },
       poolAsBimixD: (files, n = null) => run('poolAsBimixD', { samples: samplesOf(files), n }),
       version: async () => (await run('version', {})).version,
       runnerMode: () => page.runner.mode,

@@ -36,18 +36,24 @@
     async add(file) {
       const table = { id: this.nextId++, name: file.name, bytes: file.bytes, delimiter: tableDelimiter(file.name),
         columns: null, by: null, dropMissing: false, outcome: null, entries: [], panel: null };
-      this.tables.push(table);
-      await this.summarize(table);
+      if (await this.summarize(table)) this.tables.push(table);
       return table;
     }
 
-    // Summarises a table with its options; its samples replace those it gave before.
+    // Summarises a table with its options; its samples replace those it gave
+    // before.  False when it was not summarised (cancelled, or decimals that
+    // are no setting), which the page says.
     async summarize(table) {
-      const decimals = this.page.pooling.decimals() || 10;
+      const decimals = this.page.pooling.decimals();
+      if (decimals === null) {
+        this.page.pooling.say(`${table.name} is not summarised: the decimals of the exact result (section 2) ` +
+          'must be a whole number from 1 to 26.', true);
+        return false;
+      }
       const job = { name: table.name, bytes: table.bytes, delimiter: table.delimiter, columns: table.columns,
         by: table.by, dropMissing: table.dropMissing, decimals };
       const done = await this.page.work(`Summarising ${table.name}`, 'summarizeTable', job, () => {});
-      if (done === null) return;
+      if (done === null) return false;
       table.outcome = done.result;
       table.decimals = decimals;
       for (const entry of table.entries) this.page.samples.remove(entry, false);
@@ -60,6 +66,7 @@
         table.entries = await this.page.samples.add(samples);
       }
       this.page.announce(this.summary(table));
+      return true;
     }
 
     // A group's file as the core names it; a table without a group column
@@ -150,7 +157,7 @@
         element('label', { for: by.id, text: 'One sample file per group of the column' }), by,
         element('div', { class: 'check-line' }, drop,
           element('label', { for: drop.id, text: 'Leave out the rows with a missing value (empty, NA or NaN) in a chosen column' })),
-        element('p', { class: 'help', text: 'The sample files are written with the decimals of the exact result (section 2).' }),
+        element('p', { class: 'help', text: 'The sample files are written with the decimals of the exact result (section 2) as they are set when the table is summarised.' }),
         again);
     }
   }
