@@ -680,13 +680,16 @@ class PageTest(unittest.TestCase):
             files = {f.name: f.read_bytes() for f in sorted(Path(folder, "out").iterdir())}
             return done.returncode, done.stderr.decode("utf-8", "replace"), done.stdout, files
 
-    def drop_table(self, name, data, by=None, drop_missing=False):
-        """A table dropped, then (with by or drop_missing) its options set in
-        its panel and summarised again: its samples' names and bytes."""
+    def drop_table(self, name, data, by=None, drop_missing=False, columns=None):
+        """A table dropped, then (with by, drop_missing or columns) its options
+        set in its panel and summarised again: its samples' names and bytes."""
         self.drop_files_only([(name, data)])
         panel = self.driver.find_elements(By.CSS_SELECTOR, "#table-list > li")[-1]
-        if by is not None or drop_missing:
+        if by is not None or drop_missing or columns is not None:
             self.driver.execute_script("arguments[0].querySelector('details').open = true;", panel)
+            for box in panel.find_elements(By.CSS_SELECTOR, "fieldset input[type=checkbox]"):
+                if columns is not None and box.is_selected() != (box.get_attribute("value") in columns):
+                    box.click()
             if by is not None:
                 select = panel.find_element(By.TAG_NAME, "select")
                 select.find_element(By.XPATH, f"option[text()='{by}']").click()
@@ -729,14 +732,16 @@ class PageTest(unittest.TestCase):
                 rows.append(delimiter.join(fields))
             return header + b"\n".join(rows) + b"\n"
 
-        cases = [  # name, bytes, group column, drop missing, bimix-summarize's options
-            ("whole.csv", table(b",", False), None, False, []),
-            ("groups.csv", table(b",", False), "site", False, ["--by", "site", "--out-dir", "out"]),
-            ("missing.tsv", table(b"\t", True), "site", True,
+        cases = [  # name, bytes, group column, drop missing, columns ticked, bimix-summarize's options
+            ("whole.csv", table(b",", False), None, False, None, []),
+            ("groups.csv", table(b",", False), "site", False, None, ["--by", "site", "--out-dir", "out"]),
+            ("columns.csv", table(b",", False), "site", False, ["y", "z"],
+             ["-c", "y,z", "--by", "site", "--out-dir", "out"]),
+            ("missing.tsv", table(b"\t", True), "site", True, None,
              ["--delimiter", "tab", "--by", "site", "--out-dir", "out", "--drop-missing", "-d", "14"]),
-            ("missing.csv", table(b",", True), None, True, ["--drop-missing"]),
+            ("missing.csv", table(b",", True), None, True, None, ["--drop-missing"]),
         ]
-        for name, data, by, drop, args in cases:
+        for name, data, by, drop, columns, args in cases:
             with self.subTest(name=name):
                 self.load(self.url)
                 # The page's decimals are those of the sample files.
@@ -744,7 +749,7 @@ class PageTest(unittest.TestCase):
                 self.driver.execute_script("document.getElementById('decimals').value = arguments[0];", decimals)
                 code, errors, output, files = self.summarize_natively(name, data, args)
                 self.assertEqual(0, code, errors)
-                shown = self.drop_table(name, data, by, drop)
+                shown = self.drop_table(name, data, by, drop, columns)
                 samples = [(n, unb64(b)) for n, b in shown["samples"]]
                 if by is None:
                     self.assertEqual([(name.rsplit(".", 1)[0] + ".txt", output)], samples)
