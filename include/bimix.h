@@ -866,6 +866,14 @@ BIMIX_EXPORT int bimix_table_merge(bimix_table *table, bimix_table *part, bimix_
 BIMIX_EXPORT int bimix_table_variables(const bimix_table *table);
 BIMIX_EXPORT const char *bimix_table_variable_name(const bimix_table *table, int i);
 
+/* The columns of the file opened last, as its header names them (or "1",
+ * "2", ... with no_header): their number (0 before a header was read) and
+ * the name of column i (1-based), every column and not only the chosen
+ * ones, so that a caller can offer them as the variables or the group
+ * column. */
+BIMIX_EXPORT size_t bimix_table_columns(const bimix_table *table);
+BIMIX_EXPORT const char *bimix_table_column_name(const bimix_table *table, size_t i);
+
 /* The groups (one without a group column, once a row was summarised), the
  * value of group k (0-based; *length its bytes), its summary (owned by the
  * table), and the rows left out for a missing value. */
@@ -883,6 +891,9 @@ BIMIX_EXPORT size_t bimix_table_group_file(const bimix_table *table, size_t k, c
                                            size_t capacity);
 BIMIX_EXPORT int bimix_table_index(const bimix_table *table, const char *extension, char *out, size_t capacity,
                                    size_t *length, bimix_error *error);
+
+/* The file name of the index of the groups, beside the groups' files. */
+BIMIX_EXPORT const char *bimix_table_index_file(void);
 
 /* ------------------------------------------------------------------------
  * Writing a result. */

@@ -23,7 +23,7 @@ import sys
 from pathlib import Path
 
 ENGINE = ["core.js", "engine.js", "runner.js"]
-PAGE = ["views.js", "forms.js", "samples.js", "pooling.js", "page.js"]
+PAGE = ["views.js", "forms.js", "samples.js", "tables.js", "pooling.js", "page.js"]
 EXAMPLES = ["sample1.txt", "sample2.txt"]
 
 

@@ -336,6 +336,16 @@ const char* bimix_table_variable_name(const bimix_table* table, int i) {
   return table->Value.Variables[size_t(i - 1)].c_str();
 }
 
+size_t bimix_table_columns(const bimix_table* table) {
+  if (table == nullptr || !table->Value.Reader.Plan) return 0;
+  return table->Value.Reader.Plan->FieldNames.size();
+}
+
+const char* bimix_table_column_name(const bimix_table* table, size_t i) {
+  if (i < 1 || i > bimix_table_columns(table)) return nullptr;
+  return table->Value.Reader.Plan->FieldNames[i - 1].c_str();
+}
+
 size_t bimix_table_groups(const bimix_table* table) {
   return table == nullptr ? 0 : table->Value.Groups.Groups.size();
 }
@@ -407,5 +417,7 @@ int bimix_table_index(const bimix_table* table, const char* extension, char* out
     return BIMIX_OK;
   });
 }
+
+const char* bimix_table_index_file(void) { return IndexFile; }
 
 }  // extern "C"

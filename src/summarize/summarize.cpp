@@ -161,7 +161,7 @@ int WriteResults(const bimix_table* table, const SummarizeOptions& options, cons
     out.Say(ErrorText(error));
     return ExitOf(error.kind);
   }
-  return Write(options.OutDir + "/index.csv", text, hooks, out);
+  return Write(options.OutDir + "/" + bimix_table_index_file(), text, hooks, out);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 constexpr char IndexStem[] = "index";
+constexpr char IndexFile[] = "index.csv";  // the index's own name, beside the groups' files
 
 // The file names of groups (in the order of their values) with extension
 // (".txt"), and the index's name, "index" and the extension ".csv".

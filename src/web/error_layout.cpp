@@ -1,6 +1,7 @@
 // Where the fields of bimix_error lie in the module's memory, for a host that
 // reads the record the library fills (the page's script): the record's size,
-// then the offset of each field in the order of bimix.h.
+// then the offset of each field in the order of bimix.h; and likewise the
+// fields of bimix_table_options, which such a host fills.
 #include <cstddef>
 #include <cstdint>
 
@@ -27,6 +28,17 @@ constexpr uint32_t ErrorLayout[] = {
     offsetof(bimix_error, detail),
 };
 
+constexpr uint32_t TableOptionsLayout[] = {
+    sizeof(bimix_table_options),
+    offsetof(bimix_table_options, delimiter),
+    offsetof(bimix_table_options, no_header),
+    offsetof(bimix_table_options, columns),
+    offsetof(bimix_table_options, column_count),
+    offsetof(bimix_table_options, by),
+    offsetof(bimix_table_options, drop_missing),
+};
+
 }  // namespace
 
 extern "C" const uint32_t* bimix_web_error_layout() { return ErrorLayout; }
+extern "C" const uint32_t* bimix_web_table_options_layout() { return TableOptionsLayout; }

@@ -3,7 +3,7 @@
 // texts and from doubles of any strides, the merge and its refusals, the
 // saved state and the refusal of another version, of damaged bytes and of
 // other variables, the notes of the finish, and a file read in pieces by
-// several parts.
+// several parts, and a table's columns and the index's name.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -309,6 +309,48 @@ TEST(SummaryApiTest, PartsOfAFileGiveWhatTheWholeGives) {
   bimix_table_free(table);
   bimix_table_free(whole);
   std::filesystem::remove(path);
+}
+
+// Every column of the file read last, chosen or not (the group column, a
+// column of words), named by the header or numbered without one; known
+// once the header is read, also when the table then fails.
+TEST(SummaryApiTest, ATableTellsEveryColumnOfItsFile) {
+  struct Case {
+    const char* Bytes;
+    bimix_table_options Options;
+    std::vector<std::string> Columns;
+  };
+  const char* const missing[] = {"z"};
+  const Case cases[] = {
+      {"site,\"a,b\",word\r\nx,1,w\r\n", {0, 0, nullptr, 0, "site", 0}, {"site", "a,b", "word"}},
+      {"1\t2\n3\t4\n", {'\t', 1, nullptr, 0, nullptr, 0}, {"1", "2"}},
+      {"x,y\n1,2\n", {0, 0, missing, 1, nullptr, 0}, {"x", "y"}},
+      {"", {0, 0, nullptr, 0, nullptr, 0}, {}},
+  };
+  for (const Case& c : cases) {
+    bimix_error error;
+    bimix_table* table = bimix_table_new(&c.Options, &error);
+    EXPECT_EQ(bimix_table_columns(table), 0u);
+    bimix_table_add_bytes(table, c.Bytes, strlen(c.Bytes), "t.csv", &error);
+    std::vector<std::string> columns;
+    for (size_t i = 1; i <= bimix_table_columns(table); ++i) columns.push_back(bimix_table_column_name(table, i));
+    EXPECT_EQ(columns, c.Columns) << c.Bytes;
+    EXPECT_EQ(bimix_table_column_name(table, 0), nullptr);
+    EXPECT_EQ(bimix_table_column_name(table, columns.size() + 1), nullptr);
+    bimix_table_free(table);
+  }
+  EXPECT_EQ(bimix_table_columns(nullptr), 0u);
+  // The index keeps its own name: a group of that name is told apart.
+  EXPECT_STREQ(bimix_table_index_file(), "index.csv");
+  bimix_error error;
+  const bimix_table_options byGroup{0, 0, nullptr, 0, "g", 0};
+  bimix_table* table = bimix_table_new(&byGroup, &error);
+  const char bytes[] = "g,x\nindex,1\n";
+  ASSERT_EQ(bimix_table_add_bytes(table, bytes, strlen(bytes), "t.csv", &error), BIMIX_OK) << TextOf(error);
+  char name[64];
+  bimix_table_group_file(table, 0, ".csv", name, sizeof name);
+  EXPECT_STRNE(name, bimix_table_index_file());
+  bimix_table_free(table);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 and the core's places of a fault (the table of locations that every face
 shares), the results against the bytes that BimixD and bimix-pool write
 (seeded random poolings, and typed groups and pasted tables against
-bimix-pool on files of the same numbers), the mismatch named before
+bimix-pool on files of the same numbers), tables of raw data dropped
+against bimix-summarize's files and index and their pool against
+bimix-pool's, a table's failure with its row and column, the mismatch named before
 pooling, the stale result cleared, 200 files of 50 variables read and
 pooled within 2 s in the worker and in slices, Cancel, the progress bar
 hidden when idle, the link that restores the inputs, the copy buttons, no
@@ -14,7 +16,7 @@ phone's width, 200% zoom and the dark scheme; and the README's screenshots.
 
     page_test.py --build build --web build-web [--random 300] [--typed 100] [--screenshots DIR]
 
---build holds the programs BimixD and bimix-pool, --web the built page
+--build holds the programs BimixD, bimix-pool and bimix-summarize, --web the built page
 (web/index.html).  Run with Debian's Python, which has Selenium.
 """
 import argparse
@@ -665,10 +667,139 @@ class PageTest(unittest.TestCase):
         within = native_exact([VALID2, VALID2.replace(b" 10\r", b" 30\r")], None, ["-d", "4", "--within"])[2]
         self.assertEqual(within, unb64(self.call("return b64(window.bimix.result());")))
 
+    # --- tables of raw data --------------------------------------------------------
+
+    def summarize_natively(self, name, data, args):
+        """bimix-summarize on a file: (exit code, standard error, standard
+        output, {file: bytes} of its --out-dir)."""
+        with tempfile.TemporaryDirectory() as folder:
+            Path(folder, name).write_bytes(data)
+            Path(folder, "out").mkdir()
+            done = subprocess.run([str(Path(OPTIONS.build, "bimix-summarize").resolve()), name] + args, cwd=folder,
+                                  capture_output=True, stdin=subprocess.DEVNULL, timeout=60)
+            files = {f.name: f.read_bytes() for f in sorted(Path(folder, "out").iterdir())}
+            return done.returncode, done.stderr.decode("utf-8", "replace"), done.stdout, files
+
+    def drop_table(self, name, data, by=None, drop_missing=False, columns=None):
+        """A table dropped, then (with by, drop_missing or columns) its options
+        set in its panel and summarised again: its samples' names and bytes."""
+        self.drop_files_only([(name, data)])
+        panel = self.driver.find_elements(By.CSS_SELECTOR, "#table-list > li")[-1]
+        if by is not None or drop_missing or columns is not None:
+            self.driver.execute_script("arguments[0].querySelector('details').open = true;", panel)
+            for box in panel.find_elements(By.CSS_SELECTOR, "fieldset input[type=checkbox]"):
+                if columns is not None and box.is_selected() != (box.get_attribute("value") in columns):
+                    box.click()
+            if by is not None:
+                select = panel.find_element(By.TAG_NAME, "select")
+                select.find_element(By.XPATH, f"option[text()='{by}']").click()
+            drop = panel.find_element(By.CSS_SELECTOR, "input[id$='-drop']")
+            if drop.is_selected() != drop_missing:
+                drop.click()
+            panel.find_element(By.CSS_SELECTOR, "button[id$='-again']").click()
+            self.settle()
+        return self.call("""
+          const table = window.bimix.page.tables.tables.at(-1);
+          return { panel: table.panel.textContent, index: table.outcome.index && b64(table.outcome.index.bytes),
+                   samples: table.entries.map((e) => [e.name, b64(e.sample.bytes)]) };
+        """)
+
+    def drop_files_only(self, files):
+        self.call("""
+          const dt = new DataTransfer();
+          for (const [name, data] of args[0]) dt.items.add(new File([unb64(data)], name));
+          document.getElementById('drop-zone').dispatchEvent(
+            new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+          await new Promise((r) => setTimeout(r, 50));
+        """, [[name, b64(data)] for name, data in files])
+        self.settle()
+
+    def test_tables_of_raw_data_give_bimix_summarize_s_files_and_bimix_pool_s_pool(self):
+        rng = random.Random(27)
+        sites = [b'"a,b"', b"b", b'"c ""d"""', b"e"]
+
+        def number():
+            text = f"{rng.uniform(-10 ** rng.randint(0, 6), 10 ** rng.randint(0, 6)):.{rng.randint(0, 9)}f}".encode()
+            return b'"' + text + b'"' if rng.random() < 0.2 else text
+
+        def table(delimiter, missing):
+            header = delimiter.join([b"site", b'"x, first"', b"y", b"label", b"z"]) + b"\r\n"
+            rows = []
+            for r in range(rng.randint(3, 40)):
+                fields = [rng.choice(sites), number(), number(), b"w%d" % r, number()]
+                if missing and rng.random() < 0.25:
+                    fields[rng.choice([1, 2, 4])] = rng.choice([b"", b"NA", b"NaN"])
+                rows.append(delimiter.join(fields))
+            return header + b"\n".join(rows) + b"\n"
+
+        cases = [  # name, bytes, group column, drop missing, columns ticked, bimix-summarize's options
+            ("whole.csv", table(b",", False), None, False, None, []),
+            ("groups.csv", table(b",", False), "site", False, None, ["--by", "site", "--out-dir", "out"]),
+            ("columns.csv", table(b",", False), "site", False, ["y", "z"],
+             ["-c", "y,z", "--by", "site", "--out-dir", "out"]),
+            ("missing.tsv", table(b"\t", True), "site", True, None,
+             ["--delimiter", "tab", "--by", "site", "--out-dir", "out", "--drop-missing", "-d", "14"]),
+            ("missing.csv", table(b",", True), None, True, None, ["--drop-missing"]),
+        ]
+        for name, data, by, drop, columns, args in cases:
+            with self.subTest(name=name):
+                self.load(self.url)
+                # The page's decimals are those of the sample files.
+                decimals = args[args.index("-d") + 1] if "-d" in args else "10"
+                self.driver.execute_script("document.getElementById('decimals').value = arguments[0];", decimals)
+                code, errors, output, files = self.summarize_natively(name, data, args)
+                self.assertEqual(0, code, errors)
+                shown = self.drop_table(name, data, by, drop, columns)
+                samples = [(n, unb64(b)) for n, b in shown["samples"]]
+                if by is None:
+                    self.assertEqual([(name.rsplit(".", 1)[0] + ".txt", output)], samples)
+                    self.assertIsNone(shown["index"])
+                else:
+                    index = files.pop("index.csv")
+                    self.assertEqual(sorted(files.items()), sorted(samples))
+                    self.assertEqual(index, unb64(shown["index"]))
+                    # A group's file and the index download as bimix-summarize names them.
+                    for button, wanted in (("#file-list .download-sample", samples[0]),
+                                           ("#table-list button[id$='-index']", ("index.csv", index))):
+                        for old in os.listdir(self.downloads):
+                            os.remove(os.path.join(self.downloads, old))
+                        self.driver.find_element(By.CSS_SELECTOR, button).click()
+                        self.assertEqual(wanted, self.downloaded())
+                if drop:
+                    left = int(errors.split("warning: ")[1].split(" row")[0])
+                    self.assertIn(f"{left} row{'s' if left != 1 else ''} with a missing value left out", shown["panel"])
+                # The samples pool on the page as bimix-pool pools the files.
+                self.click("pool-button")
+                pooled = native_exact([b for _, b in samples], None, ["-d", decimals])
+                self.assertEqual(0, pooled[0], pooled[1])
+                self.assertEqual(pooled[2], unb64(self.call("return b64(window.bimix.result());")))
+
+    def test_a_table_s_failure_is_the_core_s_message_with_its_row_and_column(self):
+        # The field is marked in its line: its text, or a caret where it is empty.
+        for name, data, args, mark in (("bad.csv", b"g,x,y\r\na,1,2\r\nb,3,1x\r\n", [], "b,3,[1x]"),
+                                       ("gap.csv", b"g,x,y\na,1,2\nb,,4\n", ["--by", "g", "--out-dir", "out"],
+                                        "b,[\u2038],4")):
+            with self.subTest(name=name):
+                self.load(self.url)
+                code, errors, _, _ = self.summarize_natively(name, data, args)
+                self.assertEqual(1, code)
+                shown = self.drop_table(name, data, "g" if args else None)
+                message = self.driver.find_elements(By.CSS_SELECTOR, "#table-list .core-message")[-1].text
+                self.assertEqual(errors.strip().removeprefix("bimix-summarize: "), message)
+                self.assertEqual([], shown["samples"])
+                self.assertEqual([], self.cards())
+                self.assertEqual(mark, self.call("""
+                  const e = document.querySelector('#table-list .excerpt');
+                  return Array.from(e.childNodes, (c) => (c.nodeType === 3 ? c.textContent : `[${c.textContent}]`)).join('');
+                """))
+
     def test_no_request_leaves_the_page(self):
         self.driver.get_log("performance")
         self.load(self.url)
         self.drop([("a.txt", VALID2), ("b.txt", VALID2)])
+        # A table of raw data summarised on the page, of the same n.
+        self.drop_files_only([("raw.csv", b"x,y\n1,2\n3,5\n")])
+        self.assertEqual(3, len(self.cards()))
         self.click("pool-button")
         self.click("download-button")
         self.downloaded()

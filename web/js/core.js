@@ -320,6 +320,106 @@
       };
     }
 
+    // --- tables of raw data ----------------------------------------------------
+
+    // A CSV or TSV file summarised as bimix_table reads it: options
+    // { delimiter (a byte, 0: ','), columns (names, or null: the core's
+    // choice), by (a column, or null), dropMissing }, each group finished in
+    // the layout with its decimals and named by the core with extension.
+    // Gives { columns (every column of the file, once its header was read),
+    // variables, groups: [{ value, file, bytes, notes }], dropped, index
+    // ({ file, bytes }, with a group column), error (or null), notes }.
+    summarizeTable(bytes, name, options, decimals, extension) {
+      const core = this.core;
+      const held = [];
+      const keep = (at) => { held.push(at); return at; };
+      const out = { columns: [], variables: [], groups: [], dropped: 0, index: null, error: null, notes: [] };
+      const at = core._bimix_web_table_options_layout() >> 2;
+      const [size, atDelimiter, atNoHeader, atColumns, atCount, atBy, atDrop] = Array.from(core.HEAPU32.subarray(at, at + 7));
+      const record = keep(core._malloc(size));
+      core.HEAPU8.fill(0, record, record + size);
+      core.HEAP32[(record + atDelimiter) >> 2] = options.delimiter || 0;
+      core.HEAP32[(record + atNoHeader) >> 2] = 0;
+      if (options.columns) {
+        const list = keep(core._malloc(Math.max(options.columns.length, 1) * 4));
+        options.columns.forEach((column, k) => { core.HEAPU32[(list >> 2) + k] = keep(this.textIn(column)); });
+        core.HEAPU32[(record + atColumns) >> 2] = list;
+        core.HEAPU32[(record + atCount) >> 2] = options.columns.length;
+      }
+      if (options.by !== null && options.by !== undefined) core.HEAPU32[(record + atBy) >> 2] = keep(this.textIn(options.by));
+      core.HEAP32[(record + atDrop) >> 2] = options.dropMissing ? 1 : 0;
+      const table = core._bimix_table_new(record, this.error);
+      try {
+        if (table === 0) {
+          out.error = this.lastError();
+          return out;
+        }
+        const data = keep(this.bytesIn(bytes));
+        const label = keep(this.textIn(name));
+        const kind = core._bimix_table_add_bytes(table, data, bytes.length, label, this.error);
+        const columns = core._bimix_table_columns(table);
+        for (let i = 1; i <= columns; i++) out.columns.push(decoder.decode(this.cString(core._bimix_table_column_name(table, i))));
+        if (kind !== 0) {
+          out.error = this.lastError();
+          return out;
+        }
+        const variables = core._bimix_table_variables(table);
+        for (let i = 1; i <= variables; i++) out.variables.push(decoder.decode(this.cString(core._bimix_table_variable_name(table, i))));
+        out.dropped = this.u64BigOf(core._bimix_table_dropped(table));
+        const suffix = keep(this.textIn(extension));
+        const groups = core._bimix_table_groups(table);
+        for (let k = 0; k < groups; k++) {
+          const value = core._bimix_table_group_value(table, k, this.scratch);
+          const summary = core._bimix_table_group(table, k);
+          const group = {
+            value: decoder.decode(core.HEAPU8.subarray(value, value + this.u32(this.scratch))),
+            file: this.sizedText((o, capacity) => core._bimix_table_group_file(table, k, suffix, o, capacity)),
+          };
+          const text = this.sized((o, capacity, length) => core._bimix_summary_format(summary, Form.Layout, decimals,
+            this.notes, o, capacity, length, this.error));
+          if (text.error) {
+            out.error = text.error;
+            out.notes = this.takeNotes();
+            return out;
+          }
+          group.bytes = text.bytes;
+          group.notes = this.takeNotes();
+          out.groups.push(group);
+        }
+        if (options.by !== null && options.by !== undefined) {
+          const index = this.sized((o, capacity, length) => core._bimix_table_index(table, suffix, o, capacity, length, this.error));
+          if (index.error) {
+            out.error = index.error;
+            return out;
+          }
+          out.index = { file: decoder.decode(this.cString(core._bimix_table_index_file())), bytes: index.bytes };
+        }
+        return out;
+      } finally {
+        if (table !== 0) core._bimix_table_free(table);
+        for (const pointer of held) this.free(pointer);
+      }
+    }
+
+    // A text a call writes with (out, capacity, length) and an error record:
+    // asked for its length first, then written.  { bytes } or { error }.
+    sized(call) {
+      const length = this.scratch + 8;
+      call(0, 0, length);
+      const room = this.u32(length);
+      const out = this.core._malloc(room + 1);
+      const kind = call(out, room + 1, length);
+      const result = kind === 0 ? { bytes: this.core.HEAPU8.slice(out, out + this.u32(length)) } : { error: this.lastError() };
+      this.free(out);
+      return result;
+    }
+
+    // A uint64_t that a call gives (a BigInt where the module passes 64-bit
+    // values as such, else its low 32 bits): a Number.
+    u64BigOf(value) {
+      return Number(value);
+    }
+
     // Adds { bytes, name } by addBytes or { stats } by addStats: null or the error.
     added(sample, addBytes, addStats) {
       let kind;

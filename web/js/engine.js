@@ -1,5 +1,5 @@
-// The page's work on the library (core.js): reading samples and pooling
-// them, as jobs of plain data in and out, so that a job runs the same in the
+// The page's work on the library (core.js): reading samples, pooling
+// them, and summarising tables of raw data into samples, as jobs of plain data in and out, so that a job runs the same in the
 // worker (worker.js) or on the page itself in slices.  A job is a generator:
 // it yields after each sample ({ done, total, item }), and its return value
 // is its result.  Nothing is kept between jobs: every handle a job makes is
@@ -197,9 +197,20 @@
     return { refused: built.map((b) => b.stats === 0) };
   }
 
+  // A CSV or TSV file summarised into sample files, one per group:
+  // { name, bytes, delimiter, columns, by, dropMissing, decimals }.  Gives
+  // what core.js's summarizeTable gives, its error described in the file's
+  // bytes (its line with the field marked).
+  function* summarizeTable(api, job) {
+    const options = { delimiter: job.delimiter, columns: job.columns, by: job.by, dropMissing: job.dropMissing };
+    const out = api.summarizeTable(job.bytes, job.name, options, job.decimals, '.txt');
+    if (out.error) out.error = describe(api, out.error, job.bytes);
+    return out;
+  }
+
   function* version(api) {
     return { version: api.version() };
   }
 
-  parts.engine = { jobs: { readSamples, poolExactly, poolAsBimixD, refusedNumbers, version } };
+  parts.engine = { jobs: { readSamples, poolExactly, poolAsBimixD, summarizeTable, refusedNumbers, version } };
 })(globalThis.bimixParts = globalThis.bimixParts || {});

@@ -1,7 +1,8 @@
 // The page put together: the module compiled once, the runner of the jobs,
 // the list of samples, the typed form, the pooling; the ways samples come in
 // (a drop, the file picker, a pasted text kept byte for byte as the
-// clipboard gives it, the examples, a link's inputs); the progress bar and
+// clipboard gives it, the examples, a link's inputs; a table of raw data
+// dropped or picked, tables.js); the progress bar and
 // Cancel; the link that restores the inputs; and window.bimix, the page's
 // interface for scripts and tests.
 'use strict';
@@ -33,6 +34,7 @@
       this.runner = new Runner(compiled, source);
       this.queue = Promise.resolve();
       this.samples = new parts.samples.SampleList(this);
+      this.tables = new parts.tables.TableList(this);
       this.pooling = new parts.pooling.Pooling(this);
       this.form = new parts.forms.TypedForm($('typed-box'));
       this.pasted = null;  // the bytes of the last paste into the text box
@@ -110,9 +112,15 @@
       $('clear-button').hidden = count === 0;
     }
 
-    addFiles(list) {
-      return Promise.all(Array.from(list).map(async (file) => ({ name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) })))
-        .then((samples) => this.samples.add(samples));
+    // Files dropped or picked: a table of raw data (a .csv, .tsv or .tab
+    // name) is summarised into samples, any other file is a sample.
+    async addFiles(list) {
+      const files = await Promise.all(Array.from(list).map(async (file) => ({ name: file.name,
+        bytes: new Uint8Array(await file.arrayBuffer()) })));
+      const isTable = (file) => parts.tables.tableDelimiter(file.name) !== null;
+      const samples = files.filter((file) => !isTable(file));
+      if (samples.length > 0) await this.samples.add(samples);
+      for (const file of files.filter(isTable)) await this.tables.add(file);
     }
 
     async addTyped() {
@@ -247,6 +255,7 @@
       $('typed-use').addEventListener('click', () => this.addTyped());
       $('clear-button').addEventListener('click', () => {
         this.samples.clear();
+        for (const table of this.tables.tables.slice()) this.tables.remove(table);
         $('files-heading').focus();
       });
       $('variables').addEventListener('change', () => {

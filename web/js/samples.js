@@ -1,5 +1,6 @@
 // The list of samples to pool: files dropped, picked, pasted or loaded from
-// the examples, and groups typed into the form.  Each is read once when it
+// the examples, groups typed into the form, and the samples of tables of
+// raw data (tables.js).  Each is read once when it
 // comes (off the page's thread, runner.js) and its card is made once: a full
 // card with its tables while the list is short, a compact row that opens on
 // request once it is long.  When the number of variables the pool takes
@@ -101,16 +102,18 @@
       if (this.entries.length > 0) await this.read(this.entries.slice(), true, true);
     }
 
-    remove(entry) {
+    // Removes a sample; `focus`: the focus goes where its card was (a
+    // table summarised again replaces its samples without moving it).
+    remove(entry, focus = true) {
       const at = this.entries.indexOf(entry);
       if (at < 0) return;
       const firstChanged = at === 0;
       this.entries.splice(at, 1);
-      entry.card.remove();
+      if (entry.card) entry.card.remove();
       const next = this.entries[at] || this.entries[at - 1];
       // The focus goes where the removed card was: to its neighbour's heading,
       // or to the list's heading when it is empty.
-      (next && next.card ? next.card.querySelector('h3') : document.getElementById('files-heading')).focus();
+      if (focus) (next && next.card ? next.card.querySelector('h3') : document.getElementById('files-heading')).focus();
       this.page.changed(`${entry.name} removed`);
       this.page.showCount();
       if (firstChanged && this.page.givenN() === null && this.computePoolN() !== this.poolN) this.readAgain();
@@ -179,6 +182,13 @@
           'aria-label': `${entry.expanded ? 'Hide' : 'Show'} the tables of ${entry.name}` }, entry.expanded ? 'Hide tables' : 'Show tables');
         toggle.addEventListener('click', () => this.toggle(entry));
         actions.append(toggle);
+      }
+      // A sample the page made (of a table) can be downloaded as its file.
+      if (entry.sample.download) {
+        const save = element('button', { type: 'button', class: 'secondary download-sample',
+          'aria-label': `Download ${entry.name}` }, 'Download');
+        save.addEventListener('click', () => this.page.pooling.download(entry.sample.bytes, entry.name));
+        actions.append(save);
       }
       actions.append(remove);
       const card = element('li', { class: entry.expanded ? 'stats-card' : 'stats-card compact', 'aria-labelledby': heading.id },
