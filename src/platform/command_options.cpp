@@ -56,3 +56,18 @@ int NextCommandOption(CommandOptions& parse, const char** value) {
 }
 
 int FirstOperand(const CommandOptions&) { return optind; }
+
+bool ParseOptionNumber(const char* text, int low, int high, int& value) {
+  if (text == nullptr || text[0] == '\0') return false;
+  long long v = 0;
+  for (const char* at = text; *at != '\0'; ++at) {
+    if (*at < '0' || *at > '9') return false;
+    v = v * 10 + (*at - '0');
+    if (v > high) return false;
+  }
+  if (v < low) return false;
+  value = int(v);
+  return true;
+}
+
+bool NamesStandardStream(const std::string& name) { return name.empty() || name == "-"; }

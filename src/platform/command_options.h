@@ -8,6 +8,8 @@
 // program's parse of its own command line.
 #pragma once
 
+#include <string>
+
 // One long option: its name, whether it takes a value, and the code that
 // NextCommandOption gives for it.
 struct LongOption {
@@ -45,3 +47,12 @@ int NextCommandOption(CommandOptions& parse, const char** value);
 
 // After OptionsEnd: the index of the first operand in values.
 int FirstOperand(const CommandOptions& parse);
+
+// The value of a numeric option: a whole number low..high written in
+// decimal digits only (no sign, no blanks), as value; false for any other
+// text, value unchanged.
+bool ParseOptionNumber(const char* text, int low, int high, int& value);
+
+// Whether a file operand or option value names the standard stream: "-"
+// or the empty name.
+bool NamesStandardStream(const std::string& name);

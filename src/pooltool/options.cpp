@@ -1,7 +1,6 @@
 // The command line of bimix-pool (see options.h).
 #include "pooltool/options.h"
 
-#include <cstdint>
 #include <cstring>
 
 #include "platform/command_options.h"
@@ -28,21 +27,6 @@ constexpr LongOption LongOptions[] = {
     {nullptr, false, 0},
 };
 
-// A whole number low..high written in decimal digits only.
-bool ParseBounded(const char* text, int low, int high, int& value) {
-  if (text == nullptr || text[0] == '\0') return false;
-  int64_t v = 0;
-  for (const char* at = text; *at != '\0'; ++at) {
-    if (*at < '0' || *at > '9') return false;
-    v = v * 10 + (*at - '0');
-    if (v > high) return false;
-  }
-  if (v < low) return false;
-  value = int(v);
-  return true;
-}
-
-bool IsStandard(const std::string& name) { return name.empty() || name == "-"; }
 
 }  // namespace
 
@@ -57,26 +41,26 @@ OptionsOutcome ParsePoolOptions(int count, char** values, PoolOptions& options, 
     if (code == OptionsEnd) break;
     switch (code) {
       case 'n':
-        if (!ParseBounded(value, 0, MaxPoolVariables, options.Variables)) {
+        if (!ParseOptionNumber(value, 0, MaxPoolVariables, options.Variables)) {
           problem = "the number of variables must be a whole number from 0 to " + std::to_string(MaxPoolVariables) +
                     ", not '" + value + "'";
           return OptionsOutcome::UsageError;
         }
         break;
       case 'd':
-        if (!ParseBounded(value, 1, 26, options.Decimals)) {
+        if (!ParseOptionNumber(value, 1, 26, options.Decimals)) {
           problem = std::string("the decimals must be a whole number from 1 to 26, not '") + value + "'";
           return OptionsOutcome::UsageError;
         }
         options.DecimalsGiven = true;
         break;
       case 'j':
-        if (!ParseBounded(value, 1, MaxJobs, options.Jobs)) {
+        if (!ParseOptionNumber(value, 1, MaxJobs, options.Jobs)) {
           problem = "the jobs must be a whole number from 1 to " + std::to_string(MaxJobs) + ", not '" + value + "'";
           return OptionsOutcome::UsageError;
         }
         break;
-      case 'o': options.Output = IsStandard(value) ? "" : value; break;
+      case 'o': options.Output = NamesStandardStream(value) ? "" : value; break;
       case FormatCode:
         if (strcmp(value, "text") == 0) {
           options.Form = OutputForm::Text;
@@ -94,11 +78,11 @@ OptionsOutcome ParsePoolOptions(int count, char** values, PoolOptions& options, 
         options.NamesGiven = true;
         break;
       case NamesFromCode:
-        options.NamesFrom = IsStandard(value) ? "" : value;
+        options.NamesFrom = NamesStandardStream(value) ? "" : value;
         options.NamesFromGiven = true;
         break;
       case FilesFromCode:
-        options.FilesFrom = IsStandard(value) ? "" : value;
+        options.FilesFrom = NamesStandardStream(value) ? "" : value;
         options.FilesFromGiven = true;
         break;
       case '0': options.NulSeparated = true; break;
@@ -118,7 +102,7 @@ OptionsOutcome ParsePoolOptions(int count, char** values, PoolOptions& options, 
   }
   if (help) return OptionsOutcome::Help;
   if (version) return OptionsOutcome::Version;
-  for (int k = FirstOperand(parse); k <= count; ++k) options.Files.push_back(IsStandard(values[k]) ? "" : values[k]);
+  for (int k = FirstOperand(parse); k <= count; ++k) options.Files.push_back(NamesStandardStream(values[k]) ? "" : values[k]);
   const bool table = options.Form != OutputForm::Text;
   if ((options.NamesGiven || options.NamesFromGiven) && !table) {
     problem = "--names and --names-from go with --format csv or json";

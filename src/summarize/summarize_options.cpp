@@ -52,21 +52,6 @@ constexpr LongOption LongOptions[] = {
     {"version", false, VersionCode}, {nullptr, false, 0},
 };
 
-// A whole number low..high written in decimal digits only.
-bool ParseBounded(const char* text, int low, int high, int& value) {
-  if (text == nullptr || text[0] == '\0') return false;
-  int64_t v = 0;
-  for (const char* at = text; *at != '\0'; ++at) {
-    if (*at < '0' || *at > '9') return false;
-    v = v * 10 + (*at - '0');
-    if (v > high) return false;
-  }
-  if (v < low) return false;
-  value = int(v);
-  return true;
-}
-
-bool IsStandard(const std::string& name) { return name.empty() || name == "-"; }
 
 // "a,b,c" as its names; an empty name is refused.
 bool SplitColumns(const std::string& text, std::vector<std::string>& columns) {
@@ -127,7 +112,7 @@ SummarizeParse ParseSummarizeOptions(int count, char** values, SummarizeOptions&
       case NoHeaderCode: options.NoHeader = true; break;
       case DropMissingCode: options.DropMissing = true; break;
       case 'd':
-        if (!ParseBounded(value, 1, 26, options.Decimals)) {
+        if (!ParseOptionNumber(value, 1, 26, options.Decimals)) {
           problem = std::string("the decimals must be a whole number from 1 to 26, not '") + value + "'";
           return SummarizeParse::UsageError;
         }
@@ -145,11 +130,11 @@ SummarizeParse ParseSummarizeOptions(int count, char** values, SummarizeOptions&
         }
         break;
       case 'o':
-        options.Output = IsStandard(value) ? "" : value;
+        options.Output = NamesStandardStream(value) ? "" : value;
         outputGiven = true;
         break;
       case 'j':
-        if (!ParseBounded(value, 1, 256, options.Jobs)) {
+        if (!ParseOptionNumber(value, 1, 256, options.Jobs)) {
           problem = std::string("the jobs must be a whole number from 1 to 256, not '") + value + "'";
           return SummarizeParse::UsageError;
         }
@@ -170,7 +155,7 @@ SummarizeParse ParseSummarizeOptions(int count, char** values, SummarizeOptions&
   bool standardNamed = false;
   for (int k = FirstOperand(parse); k <= count; ++k) {
     std::string name = values[k];
-    if (IsStandard(name)) {
+    if (NamesStandardStream(name)) {
       if (standardNamed) {
         problem = "standard input ('-' or an empty name) can be read only once";
         return SummarizeParse::UsageError;
